@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+namespace norvale {
+
+// Full Unicode case folding (ICU default folding): "Straße" -> "strasse".
+QString fold_case(const QString& text);
+
+// True when both texts are equal after full case folding.
+bool equals_folded(const QString& a, const QString& b);
+
+// Three-way comparison by Unicode code points (not UTF-16 units): a character above
+// U+FFFF sorts after U+E000..U+FFFF. Unpaired surrogates compare as their unit value.
+int compare_code_points(const QString& a, const QString& b);
+
+inline bool less_code_points(const QString& a, const QString& b) { return compare_code_points(a, b) < 0; }
+
+// Sort key "folded text, then exact text", both compared by code points.
+struct FoldedSortKey {
+    QString folded;
+    QString exact;
+
+    explicit FoldedSortKey(const QString& text) : folded(fold_case(text)), exact(text) {}
+};
+
+int compare_folded_keys(const FoldedSortKey& a, const FoldedSortKey& b);
+
+// Stable sort of items by the folded text that `text_of` returns, the exact text as tie-break.
+// Folds every key once.
+template <typename T, typename TextOf>
+void stable_sort_by_folded_text(std::vector<T>& items, TextOf text_of) {
+    std::vector<std::pair<FoldedSortKey, std::size_t>> keys;
+    keys.reserve(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        keys.emplace_back(FoldedSortKey(std::invoke(text_of, items[i])), i);
+    }
+    std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) {
+        return compare_folded_keys(a.first, b.first) < 0;
+    });
+    std::vector<T> sorted;
+    sorted.reserve(items.size());
+    for (const auto& entry : keys) {
+        sorted.push_back(std::move(items[entry.second]));
+    }
+    items = std::move(sorted);
+}
+
+} // namespace norvale
