@@ -8,7 +8,8 @@ namespace norvale {
 
 struct StorageRootResult {
     QString root;   // the current root path, also on failure
-    QString status; // "existing_selvane", "migrated_from_legacy", "migration_failed", "created_selvane", "create_failed"
+    QString status; // "existing_selvane", "migrated_from_legacy", "migration_failed", "created_selvane",
+                    // "create_failed"
     std::optional<QString> legacy_root;
     std::optional<QString> error;
 };

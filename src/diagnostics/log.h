@@ -4,9 +4,9 @@
 
 #include <concepts>
 #include <exception>
-#include <vector>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace norvale {
 
@@ -16,13 +16,17 @@ class LogValue {
 public:
     LogValue() = default; // absent
     LogValue(std::nullopt_t) {}
-    LogValue(const QString& text) : m_text(text) {}
-    LogValue(const std::optional<QString>& text) : m_text(text) {}
-    LogValue(bool flag) : m_text(flag ? QStringLiteral("True") : QStringLiteral("False")) {}
+    LogValue(const QString& text)
+        : m_text(text) {}
+    LogValue(const std::optional<QString>& text)
+        : m_text(text) {}
+    LogValue(bool flag)
+        : m_text(flag ? QStringLiteral("True") : QStringLiteral("False")) {}
     template <std::integral T>
-        requires(!std::same_as<T, bool>)
-    LogValue(T number) : m_text(QString::number(number)) {}
-    LogValue(double number) : m_text(QString::number(number, 'g', 17)) {}
+    requires(!std::same_as<T, bool>) LogValue(T number)
+        : m_text(QString::number(number)) {}
+    LogValue(double number)
+        : m_text(QString::number(number, 'g', 17)) {}
 
     const std::optional<QString>& text() const { return m_text; }
 

@@ -24,7 +24,8 @@ private:
     QByteArray m_what;
 };
 
-// A failed file-system call, carrying the operating system's error number (0 when unknown).
+// A failed file-system call, carrying the operating system's error number (0 when unknown):
+// errno on POSIX, a GetLastError() code on Windows.
 class FileSystemError : public Error {
 public:
     FileSystemError(QString message, int os_error = 0);
@@ -37,7 +38,7 @@ private:
     int m_os_error;
 };
 
-// The operating system's text for an error number (strerror on POSIX).
+// The operating system's text for an error number (strerror on POSIX, the system message on Windows).
 QString os_error_text(int os_error);
 
 // Type name of an exception for messages and logs; "Error" subclasses report their own.

@@ -32,6 +32,10 @@ QString executable_path();
 // Opens a folder in the desktop file manager without a shell. Returns an error text on failure.
 std::optional<QString> open_in_file_manager(const QString& folder);
 
+// Shows a file in the desktop file manager: selected in Explorer on Windows, elsewhere its folder is
+// opened. Returns an error text on failure.
+std::optional<QString> reveal_in_file_manager(const QString& file);
+
 // Installs a handler for fatal native faults (segmentation fault, illegal instruction, abort, ...)
 // that writes a stack trace to the open file descriptor `fd` using only async-signal-safe calls,
 // then lets the default action run. Returns an error text when it cannot be installed.

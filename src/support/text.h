@@ -1,15 +1,21 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace norvale {
 
 // Full Unicode case folding (ICU default folding): "Straße" -> "strasse".
 QString fold_case(const QString& text);
+
+// Decodes strict UTF-8 (no overlong forms, no encoded surrogates, no truncated sequences); absent
+// when the bytes are not valid UTF-8. A byte-order mark is kept as U+FEFF.
+std::optional<QString> decode_utf8_strict(const QByteArray& bytes);
 
 // True when both texts are equal after full case folding.
 bool equals_folded(const QString& a, const QString& b);
@@ -18,14 +24,18 @@ bool equals_folded(const QString& a, const QString& b);
 // U+FFFF sorts after U+E000..U+FFFF. Unpaired surrogates compare as their unit value.
 int compare_code_points(const QString& a, const QString& b);
 
-inline bool less_code_points(const QString& a, const QString& b) { return compare_code_points(a, b) < 0; }
+inline bool less_code_points(const QString& a, const QString& b) {
+    return compare_code_points(a, b) < 0;
+}
 
 // Sort key "folded text, then exact text", both compared by code points.
 struct FoldedSortKey {
     QString folded;
     QString exact;
 
-    explicit FoldedSortKey(const QString& text) : folded(fold_case(text)), exact(text) {}
+    explicit FoldedSortKey(const QString& text)
+        : folded(fold_case(text))
+        , exact(text) {}
 };
 
 int compare_folded_keys(const FoldedSortKey& a, const FoldedSortKey& b);
@@ -39,9 +49,8 @@ void stable_sort_by_folded_text(std::vector<T>& items, TextOf text_of) {
     for (std::size_t i = 0; i < items.size(); ++i) {
         keys.emplace_back(FoldedSortKey(std::invoke(text_of, items[i])), i);
     }
-    std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) {
-        return compare_folded_keys(a.first, b.first) < 0;
-    });
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const auto& a, const auto& b) { return compare_folded_keys(a.first, b.first) < 0; });
     std::vector<T> sorted;
     sorted.reserve(items.size());
     for (const auto& entry : keys) {

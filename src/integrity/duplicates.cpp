@@ -1,0 +1,266 @@
+#include "integrity/duplicates.h"
+
+#include "core/directory_listing.h"
+#include "support/text.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <map>
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace norvale {
+
+namespace {
+
+AuditIssue hashing_error_issue(const QString& rule_id, std::optional<QString> relative_path,
+                               const QString& message) {
+    AuditIssue issue;
+    issue.issue_code = IssueCode::SCAN_ERROR;
+    issue.severity = Severity::FAIL;
+    issue.relative_path = std::move(relative_path);
+    issue.title = u"Duplicate hashing error"_s;
+    issue.explanation = message;
+    issue.expected = u"Readable, stable file bytes during hashing"_s;
+    issue.actual = u"Unable to complete hashing"_s;
+    issue.rule_id = rule_id;
+    return issue;
+}
+
+AuditIssue duplicate_issue(const QString& rule_id, const QString& relative_path, const DuplicateGroup& group,
+                           const QString& members) {
+    AuditIssue issue;
+    issue.issue_code = IssueCode::DUPLICATE_CONTENT;
+    issue.severity = Severity::FAIL;
+    issue.relative_path = relative_path;
+    issue.title = u"Duplicate content detected"_s;
+    issue.explanation =
+        u"File '"_s + relative_path + u"' has the same content hash as: "_s + members + u"."_s;
+    issue.expected = u"Unique file content"_s;
+    issue.actual = u"SHA-256 "_s + group.sha256;
+    issue.rule_id = rule_id;
+    return issue;
+}
+
+// Throttles snapshots to one per `every` processed candidates, plus the last candidate.
+class ProgressEmitter {
+public:
+    ProgressEmitter(const DuplicateProgressCallback& callback, qint64 every)
+        : m_callback(callback)
+        , m_every(every) {}
+
+    void emit_progress(const DuplicateProgressSnapshot& snapshot, bool force) {
+        if (!m_callback) {
+            return;
+        }
+        if (!force && snapshot.processed_candidate_count != snapshot.candidate_file_count &&
+            snapshot.processed_candidate_count - m_last_processed < m_every) {
+            return;
+        }
+        m_last_processed = snapshot.processed_candidate_count;
+        m_callback(snapshot);
+    }
+
+private:
+    const DuplicateProgressCallback& m_callback;
+    qint64 m_every;
+    qint64 m_last_processed = 0;
+};
+
+// The OS's own words for a failed file operation.
+QString error_description(const FileSystemError& error) {
+    return error.os_error() != 0 ? os_error_text(error.os_error()) : error.message();
+}
+
+void stable_sort_folded(std::vector<const FileRecord*>& files) {
+    std::vector<std::pair<QString, const FileRecord*>> keyed;
+    keyed.reserve(files.size());
+    for (const FileRecord* file : files) {
+        keyed.emplace_back(fold_case(file->relative_path), file);
+    }
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return compare_code_points(a.first, b.first) < 0; });
+    for (std::size_t i = 0; i < keyed.size(); ++i) {
+        files[i] = keyed[i].second;
+    }
+}
+
+// Groups by (first path case-folded, digest, size).
+void sort_groups(std::vector<DuplicateGroup>& groups) {
+    std::vector<std::pair<QString, std::size_t>> keyed;
+    keyed.reserve(groups.size());
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        keyed.emplace_back(fold_case(groups[i].relative_paths.front()), i);
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [&groups](const auto& a, const auto& b) {
+        if (const int order = compare_code_points(a.first, b.first); order != 0) {
+            return order < 0;
+        }
+        const DuplicateGroup& left = groups[a.second];
+        const DuplicateGroup& right = groups[b.second];
+        if (const int order = compare_code_points(left.sha256, right.sha256); order != 0) {
+            return order < 0;
+        }
+        return left.size_bytes < right.size_bytes;
+    });
+    std::vector<DuplicateGroup> sorted;
+    sorted.reserve(groups.size());
+    for (const auto& key : keyed) {
+        sorted.push_back(std::move(groups[key.second]));
+    }
+    groups = std::move(sorted);
+}
+
+// Regular files grouped by size, only sizes shared by two or more files, ascending by size;
+// inside each group by case-folded path.
+std::vector<std::vector<const FileRecord*>> candidate_groups(const ScanInventory& inventory) {
+    std::map<qint64, std::vector<const FileRecord*>> by_size;
+    for (const FileRecord& file : inventory.files) {
+        if (file.is_regular_file) {
+            by_size[file.size_bytes].push_back(&file);
+        }
+    }
+    std::vector<std::vector<const FileRecord*>> groups;
+    for (auto& [size, files] : by_size) {
+        if (files.size() < 2) {
+            continue;
+        }
+        stable_sort_folded(files);
+        groups.push_back(std::move(files));
+    }
+    return groups;
+}
+
+} // namespace
+
+DuplicateDetectionResult detect_exact_duplicates(const ScanInventory& inventory, qint64 chunk_size,
+                                                 const CancelCheck& cancel_check, const QString& rule_id,
+                                                 const DuplicateProgressCallback& progress_callback,
+                                                 qint64 progress_every) {
+    DuplicateDetectionResult result;
+    if (chunk_size <= 0) {
+        result.issues.push_back(
+            hashing_error_issue(rule_id, std::nullopt, u"chunk_size must be greater than zero."_s));
+        return result;
+    }
+    ProgressEmitter progress(progress_callback, std::max<qint64>(progress_every, 1));
+
+    const auto groups = candidate_groups(inventory);
+    for (const auto& group : groups) {
+        result.candidate_file_count += static_cast<qint64>(group.size());
+    }
+
+    HashingPathStats stats;
+    const auto snapshot = [&] {
+        return DuplicateProgressSnapshot{result.candidate_file_count, result.processed_candidate_count,
+                                         result.hashed_file_count, result.hashed_total_bytes};
+    };
+    const auto take_path_counts = [&](DuplicateDetectionResult& target) {
+        target.hashed_fast_path_count =
+            stats.fast_path_no_cancel_count + stats.fast_path_small_with_cancel_count;
+        target.hashed_chunked_count = stats.chunked_cancellable_count;
+    };
+    const auto cancelled_result = [&](const QString& relative_path) {
+        progress.emit_progress(snapshot(), true);
+        DuplicateDetectionResult cancelled;
+        cancelled.issues.push_back(
+            hashing_error_issue(rule_id, relative_path,
+                                u"Duplicate hashing cancelled before completion. Results are incomplete."_s));
+        cancelled.candidate_file_count = result.candidate_file_count;
+        cancelled.hashed_file_count = result.hashed_file_count;
+        cancelled.hashed_total_bytes = result.hashed_total_bytes;
+        cancelled.processed_candidate_count = result.processed_candidate_count;
+        cancelled.cancelled = true;
+        take_path_counts(cancelled);
+        return cancelled;
+    };
+
+    progress.emit_progress(snapshot(), true);
+
+    std::vector<AuditIssue> findings;
+    const auto report_problem = [&](const FileRecord& file, const QString& message) {
+        findings.push_back(hashing_error_issue(rule_id, file.relative_path, message));
+        ++result.processed_candidate_count;
+        progress.emit_progress(snapshot(), false);
+    };
+
+    // (size, digest) -> paths, in processing order (case-folded order within a size).
+    std::map<std::pair<qint64, QString>, std::vector<QString>> by_content;
+    for (const auto& group : groups) {
+        for (const FileRecord* file : group) {
+            if (cancel_check && cancel_check()) {
+                return cancelled_result(file->relative_path);
+            }
+
+            detail::OsError error;
+            const auto current = detail::read_path_metadata(file->absolute_path, true, error);
+            if (!current) {
+                report_problem(*file, u"Unable to access file for hashing: "_s + error.description);
+                continue;
+            }
+            const qint64 time_drift = current->modified_at_utc - file->modified_at_utc;
+            if (time_drift > 1 || time_drift < -1) {
+                report_problem(
+                    *file,
+                    u"File modification time changed after scan; duplicate result for this file is unreliable."_s);
+                continue;
+            }
+            if (current->size_bytes != file->size_bytes) {
+                report_problem(
+                    *file, u"File size changed after scan; duplicate result for this file is unreliable."_s);
+                continue;
+            }
+
+            QString digest;
+            try {
+                digest =
+                    hash_file_sha256(file->absolute_path, chunk_size, cancel_check, file->size_bytes, &stats);
+            } catch (const HashingCancelledError&) {
+                return cancelled_result(file->relative_path);
+            } catch (const FileSystemError& read_error) {
+                report_problem(*file,
+                               u"Unable to read file bytes for hashing: "_s + error_description(read_error));
+                continue;
+            }
+            ++result.hashed_file_count;
+            result.hashed_total_bytes += file->size_bytes;
+            ++result.processed_candidate_count;
+            progress.emit_progress(snapshot(), false);
+            by_content[{file->size_bytes, digest}].push_back(file->relative_path);
+        }
+    }
+
+    for (auto& [key, paths] : by_content) {
+        if (paths.size() >= 2) {
+            result.groups.push_back(DuplicateGroup{key.second, key.first, std::move(paths)});
+        }
+    }
+    sort_groups(result.groups);
+
+    for (const DuplicateGroup& group : result.groups) {
+        const QString members =
+            QStringList(group.relative_paths.begin(), group.relative_paths.end()).join(u", "_s);
+        for (const QString& path : group.relative_paths) {
+            findings.push_back(duplicate_issue(rule_id, path, group, members));
+        }
+    }
+    sort_audit_issues(findings);
+    result.issues = std::move(findings);
+    take_path_counts(result);
+
+    progress.emit_progress(snapshot(), true);
+    return result;
+}
+
+DuplicateContentRule::DuplicateContentRule(qint64 chunk_size, CancelCheck cancel_check, QString rule_id)
+    : m_chunk_size(chunk_size)
+    , m_cancel_check(std::move(cancel_check))
+    , m_rule_id(std::move(rule_id)) {}
+
+std::vector<AuditIssue> DuplicateContentRule::evaluate(const ScanInventory& inventory) const {
+    return detect_exact_duplicates(inventory, m_chunk_size, m_cancel_check, m_rule_id).issues;
+}
+
+} // namespace norvale

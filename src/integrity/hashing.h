@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/scanner.h"
+#include "support/error.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <optional>
+
+namespace norvale {
+
+inline constexpr qint64 DEFAULT_HASH_CHUNK_SIZE = 1048576;
+// Files up to this size are digested in one pass even when cancellation is possible; it does
+// not follow the configured chunk size.
+inline constexpr qint64 SMALL_FILE_HASH_THRESHOLD = 1048576;
+
+// Which reading path each hashing call took; one workflow run owns one and passes it to every call.
+struct HashingPathStats {
+    qint64 fast_path_no_cancel_count = 0;
+    qint64 fast_path_small_with_cancel_count = 0;
+    qint64 chunked_cancellable_count = 0;
+};
+
+class HashingCancelledError : public Error {
+public:
+    using Error::Error;
+    QString type_name() const override { return QStringLiteral("HashingCancelledError"); }
+};
+
+// An argument the hashing routine cannot work with (a chunk size of 0 or less).
+class HashingValueError : public Error {
+public:
+    using Error::Error;
+    QString type_name() const override { return QStringLiteral("HashingValueError"); }
+};
+
+// SHA-256 of the file's bytes as 64 lower-case hexadecimal digits.
+// Without a cancel test, and for files whose `size_hint_bytes` is at most 1 MiB, the file is
+// digested in one pass; otherwise in chunks of `chunk_size` bytes with a cancel test before each.
+// Throws HashingValueError for chunk_size <= 0, HashingCancelledError on cancellation and
+// FileSystemError (with the OS error number) when the file cannot be opened or read.
+QString hash_file_sha256(const QString& path, qint64 chunk_size = DEFAULT_HASH_CHUNK_SIZE,
+                         const CancelCheck& cancel_check = {},
+                         std::optional<qint64> size_hint_bytes = std::nullopt,
+                         HashingPathStats* path_stats = nullptr);
+
+} // namespace norvale

@@ -1,0 +1,125 @@
+#include "profiles/profile_sharing.h"
+
+#include "profiles/profile_file_names.h"
+#include "profiles/profile_format.h"
+#include "support/fs_path.h"
+#include "support/text.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+namespace fs = std::filesystem;
+
+namespace norvale {
+
+namespace {
+
+[[noreturn]] void fail(const QString& message) {
+    throw ProfileSharingError(message);
+}
+
+QString resolved(const QString& path) {
+    std::error_code ec;
+    const fs::path canonical = fs::weakly_canonical(to_fs_path(path), ec);
+    return ec ? QFileInfo(path).absoluteFilePath() : from_fs_path(canonical);
+}
+
+// The .json files directly in `folder`, in the order of their case-folded names.
+std::vector<QString> json_files_in(const QString& folder) {
+    std::vector<QString> names;
+    const QDir dir(folder);
+    for (const QFileInfo& info : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (info.isFile() && fold_case(info.suffix()) == u"json"_s) {
+            names.push_back(info.fileName());
+        }
+    }
+    stable_sort_by_folded_text(names, [](const QString& name) { return name; });
+    for (QString& name : names) {
+        name = dir.filePath(name);
+    }
+    return names;
+}
+
+} // namespace
+
+QString export_profile_for_sharing(const QString& source_profile_path, const QString& destination,
+                                   bool overwrite) {
+    if (!QFileInfo(source_profile_path).isFile()) {
+        fail(u"Selected profile file is invalid or missing."_s);
+    }
+    const QFileInfo target(destination);
+    if (target.isDir()) {
+        fail(u"Profile export destination '"_s + QDir::toNativeSeparators(destination) +
+             u"' is a directory."_s);
+    }
+    if ((target.exists() || target.isSymLink()) && !overwrite) {
+        fail(u"Profile export destination '"_s + QDir::toNativeSeparators(destination) +
+             u"' already exists and overwrite is disabled."_s);
+    }
+    try {
+        save_profile(load_profile(source_profile_path), destination);
+    } catch (const ProfileError& error) {
+        fail(u"Profile export failed: "_s + error.message());
+    }
+    return target.absoluteFilePath();
+}
+
+ImportedProfileResult import_profile_for_sharing(const QString& source_profile_path,
+                                                 const QString& destination_dir) {
+    if (!QFileInfo(source_profile_path).isFile()) {
+        fail(u"Selected import file is invalid or missing."_s);
+    }
+    std::error_code ec;
+    fs::create_directories(to_fs_path(destination_dir), ec);
+    if (ec) {
+        fail(u"Unable to prepare destination profile folder: "_s + QString::fromStdString(ec.message()) +
+             u": '"_s + QDir::toNativeSeparators(destination_dir) + u"'"_s);
+    }
+    if (!QFileInfo(destination_dir).isDir()) {
+        fail(u"Destination profile folder is invalid."_s);
+    }
+
+    PackageProfile profile;
+    try {
+        profile = load_profile(source_profile_path);
+    } catch (const ProfileError& error) {
+        fail(u"Profile import failed: "_s + error.message());
+    }
+
+    const QString source_key = resolved(source_profile_path);
+    for (const QString& existing_path : json_files_in(destination_dir)) {
+        if (resolved(existing_path) == source_key) {
+            continue;
+        }
+        try {
+            if (equals_folded(load_profile(existing_path).profile_id, profile.profile_id)) {
+                fail(
+                    u"Profile import failed: another profile with the same profile_id already exists in your "
+                    u"profile library."_s);
+            }
+        } catch (const ProfileError&) {
+            // A library file that does not load cannot hold the id.
+        }
+    }
+
+    const QString source_stem = profile.profile_id.trimmed().isEmpty() ? profile.name : profile.profile_id;
+    const auto file_name =
+        free_json_file_name(destination_dir, safe_file_stem(source_stem, u"imported-profile"_s));
+    if (!file_name) {
+        fail(u"Unable to allocate a unique profile filename for import."_s);
+    }
+    const QString destination = QDir(destination_dir).filePath(*file_name);
+    try {
+        save_profile(profile, destination);
+    } catch (const ProfileError& error) {
+        fail(u"Profile import failed: "_s + error.message());
+    }
+    return ImportedProfileResult{QFileInfo(destination).absoluteFilePath(), profile.profile_id, profile.name};
+}
+
+} // namespace norvale

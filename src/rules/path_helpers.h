@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace norvale {
+
+// A configured path in forward-slash, root-relative form ("." stays "."), or the empty text.
+// ".." segments are kept; validate_root_relative_path refuses them.
+QString normalize_relative_path(const QString& raw);
+
+// Absent when `raw` is an acceptable root-relative path, otherwise the message saying why not.
+std::optional<QString> validate_root_relative_path(const QString& raw);
+
+// The trimmed extension with a leading dot added when missing; empty for a blank input. Case is kept.
+QString normalize_extension(const QString& raw);
+
+// Device names Windows reserves in any folder (compared case-folded, before the first dot).
+const QStringList& windows_reserved_names();
+bool is_windows_reserved_name(const QString& segment);
+
+} // namespace norvale

@@ -1,0 +1,118 @@
+#include "support/text.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace norvale {
+
+class TestText : public QObject {
+    Q_OBJECT
+
+private slots:
+    void fold_case_full_folding_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("folded");
+        QTest::newRow("sharp s expands") << u"Straße"_s << u"strasse"_s;
+        QTest::newRow("upper-case ss") << u"STRASSE"_s << u"strasse"_s;
+        QTest::newRow("capital sharp s") << u"\u1E9E"_s << u"ss"_s;
+        QTest::newRow("greek capital sigma") << u"ΣΊΣΥΦΟΣ"_s << u"σίσυφοσ"_s;
+        QTest::newRow("greek final sigma") << u"σίσυφος"_s << u"σίσυφοσ"_s;
+        // Default (non-Turkic) folding: dotted capital I keeps its dot as a combining mark.
+        QTest::newRow("dotted capital I") << u"\u0130stanbul"_s << u"i\u0307stanbul"_s;
+        QTest::newRow("dotless i stays") << u"\u0131"_s << u"\u0131"_s;
+        QTest::newRow("ligature expands") << u"\uFB01le"_s << u"file"_s;
+        QTest::newRow("above U+FFFF") << u"\U00010400x"_s << u"\U00010428x"_s;
+        QTest::newRow("one unit to three") << u"\u0390"_s << u"\u03B9\u0308\u0301"_s;
+        QTest::newRow("empty") << QString() << QString();
+    }
+    void fold_case_full_folding() {
+        QFETCH(QString, text);
+        QFETCH(QString, folded);
+        QCOMPARE(fold_case(text), folded);
+    }
+
+    void fold_case_grows_long_expansions() {
+        // Every character doubles, far past any first guess at the buffer size.
+        const QString text = u"ß"_s.repeated(5000) + u"\U00010400"_s;
+        QCOMPARE(fold_case(text), u"s"_s.repeated(10000) + u"\U00010428"_s);
+    }
+
+    void equals_folded_matches_case_variants() {
+        QVERIFY(equals_folded(u"Straße"_s, u"STRASSE"_s));
+        QVERIFY(equals_folded(u"ΣΊΣΥΦΟΣ"_s, u"σίσυφος"_s));
+        QVERIFY(!equals_folded(u"\u0131"_s, u"i"_s));
+        QVERIFY(!equals_folded(u"strasse"_s, u"strase"_s));
+    }
+
+    void compare_code_points_data() {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("equal") << u"abc"_s << u"abc"_s << 0;
+        QTest::newRow("prefix first") << u"ab"_s << u"abc"_s << -1;
+        QTest::newRow("upper before lower") << u"Z"_s << u"a"_s << -1;
+        // UTF-16 order would put the surrogate pair (D83D...) before U+E000..U+FFFF.
+        QTest::newRow("private use before astral") << u"\uE000"_s << u"\U0001F600"_s << -1;
+        QTest::newRow("replacement char before astral") << u"x\uFFFD"_s << u"x\U00010000"_s << -1;
+        QTest::newRow("astral after BMP tail") << u"a\U0001F600"_s << u"a\uFFFF"_s << 1;
+        QTest::newRow("astral by code point") << u"\U00010400"_s << u"\U0001F600"_s << -1;
+        QTest::newRow("lone high surrogate as unit") << QString(QChar(0xD800)) << u"\uE000"_s << -1;
+        QTest::newRow("lone low surrogate below astral") << QString(QChar(0xDC00)) << u"\U00010000"_s << -1;
+        QTest::newRow("lone surrogate after pair prefix") << QString(QChar(0xD83D)) << u"\U0001F600"_s << -1;
+    }
+    void compare_code_points() {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(int, expected);
+        QCOMPARE(norvale::compare_code_points(a, b), expected);
+        QCOMPARE(norvale::compare_code_points(b, a), -expected);
+        QCOMPARE(less_code_points(a, b), expected < 0);
+    }
+
+    void stable_folded_sort_breaks_ties_by_exact_text() {
+        struct Item {
+            QString text;
+            int id;
+        };
+        std::vector<Item> items{{u"b"_s, 1},      {u"B"_s, 2},       {u"a"_s, 3},          {u"b"_s, 4},
+                                {u"Straße"_s, 5}, {u"STRASSE"_s, 6}, {u"\U0001F600"_s, 7}, {u"\uFFFD"_s, 8}};
+        stable_sort_by_folded_text(items, &Item::text);
+        QList<int> order;
+        for (const Item& item : items) {
+            order.append(item.id);
+        }
+        // "b"/"b" keep their input order; "STRASSE" precedes "Straße" on the exact text.
+        QCOMPARE(order, (QList<int>{3, 2, 1, 4, 6, 5, 8, 7}));
+    }
+
+    void decode_utf8_strict_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("plain") << QByteArray("Stra\xC3\x9F"
+                                             "e")
+                               << true << u"Straße"_s;
+        QTest::newRow("bom kept") << QByteArray("\xEF\xBB\xBF{}") << true << u"\uFEFF{}"_s;
+        QTest::newRow("four-byte") << QByteArray("\xF0\x9F\x98\x80") << true << u"\U0001F600"_s;
+        QTest::newRow("overlong slash") << QByteArray("\xC0\xAF") << false << QString();
+        QTest::newRow("encoded surrogate") << QByteArray("\xED\xA0\x80") << false << QString();
+        QTest::newRow("truncated") << QByteArray("ab\xE2\x82") << false << QString();
+        QTest::newRow("stray continuation") << QByteArray("\x80") << false << QString();
+    }
+    void decode_utf8_strict() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, valid);
+        QFETCH(QString, text);
+        const std::optional<QString> decoded = norvale::decode_utf8_strict(bytes);
+        QCOMPARE(decoded.has_value(), valid);
+        if (valid) {
+            QCOMPARE(*decoded, text);
+        }
+    }
+};
+
+} // namespace norvale
+
+QTEST_GUILESS_MAIN(norvale::TestText)
+#include "test_text.moc"
