@@ -5,7 +5,6 @@
 #include <typeinfo>
 
 #if defined(__GNUG__)
-#include <cstdlib>
 #include <cxxabi.h>
 #endif
 
@@ -13,23 +12,6 @@ using namespace Qt::StringLiterals;
 
 namespace norvale::diagnostics {
 namespace {
-
-QString readable_type_name(const std::type_info* type) {
-    if (type == nullptr) {
-        return u"unknown exception"_s;
-    }
-#if defined(__GNUG__)
-    int status = 0;
-    char* demangled = abi::__cxa_demangle(type->name(), nullptr, nullptr, &status);
-    if (status == 0 && demangled != nullptr) {
-        QString name = QString::fromUtf8(demangled);
-        std::free(demangled);
-        return name;
-    }
-    std::free(demangled);
-#endif
-    return QString::fromUtf8(type->name());
-}
 
 ExceptionDescription describe(const std::exception_ptr& error) {
     ExceptionDescription description;
@@ -39,11 +21,12 @@ ExceptionDescription describe(const std::exception_ptr& error) {
         description.type_name = exception_type_name(own);
         description.message = own.message();
     } catch (const std::exception& standard) {
-        description.type_name = readable_type_name(&typeid(standard));
+        description.type_name = exception_type_name(standard);
         description.message = QString::fromUtf8(standard.what());
     } catch (...) {
 #if defined(__GNUG__)
-        description.type_name = readable_type_name(abi::__cxa_current_exception_type());
+        const std::type_info* type = abi::__cxa_current_exception_type();
+        description.type_name = type ? readable_type_name(*type) : u"unknown exception"_s;
 #else
         description.type_name = u"unknown exception"_s;
 #endif

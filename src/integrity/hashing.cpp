@@ -38,7 +38,7 @@ FileSystemError file_error(int number, const QString& path) {
 
 class InputFile {
 public:
-    explicit InputFile(const QString& path)
+    InputFile(const QString& path, bool large)
         : m_path(path) {
         const QByteArray native = QFile::encodeName(path);
         // Non-blocking open: a FIFO put in a file's place must not hang the caller.
@@ -48,7 +48,9 @@ public:
         if (m_fd < 0) {
             throw file_error(errno, m_path);
         }
-        ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+        if (large) { // read-ahead pays off only beyond a few pages
+            ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+        }
     }
     ~InputFile() { ::close(m_fd); }
     InputFile(const InputFile&) = delete;
@@ -76,7 +78,7 @@ private:
 
 class InputFile {
 public:
-    explicit InputFile(const QString& path)
+    InputFile(const QString& path, bool /*large*/)
         : m_file(path) {
         if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
             throw FileSystemError(m_file.errorString() + u": '"_s + path + u"'"_s);
@@ -142,18 +144,21 @@ QString hash_file_sha256(const QString& path, qint64 chunk_size, const CancelChe
         throw HashingCancelledError(u"Hashing cancelled before file read."_s);
     }
 
-    InputFile file(path);
+    const bool small = size_hint_bytes && *size_hint_bytes <= SMALL_FILE_HASH_THRESHOLD;
+    InputFile file(path, !small);
     Sha256 digest;
+    // A one-pass digest is counted once it succeeded; a chunked one as soon as it starts, so a
+    // cancelled read still shows up.
     if (!cancel_check) {
+        digest_whole(file, digest);
         if (path_stats) {
             ++path_stats->fast_path_no_cancel_count;
         }
+    } else if (small) {
         digest_whole(file, digest);
-    } else if (size_hint_bytes && *size_hint_bytes <= SMALL_FILE_HASH_THRESHOLD) {
         if (path_stats) {
             ++path_stats->fast_path_small_with_cancel_count;
         }
-        digest_whole(file, digest);
     } else {
         if (path_stats) {
             ++path_stats->chunked_cancellable_count;

@@ -2,6 +2,12 @@
 
 #include <cerrno>
 #include <system_error>
+#include <typeinfo>
+
+#if defined(__GNUG__)
+#include <cstdlib>
+#include <cxxabi.h>
+#endif
 
 #ifdef Q_OS_WIN
 #ifndef NOMINMAX
@@ -41,14 +47,25 @@ QString os_error_text(int os_error) {
 #endif
 }
 
+QString readable_type_name(const std::type_info& type) {
+#if defined(__GNUG__)
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    if (status == 0 && demangled != nullptr) {
+        QString name = QString::fromUtf8(demangled);
+        std::free(demangled);
+        return name;
+    }
+    std::free(demangled);
+#endif
+    return QString::fromUtf8(type.name());
+}
+
 QString exception_type_name(const std::exception& error) {
     if (const auto* own = dynamic_cast<const Error*>(&error)) {
         return own->type_name();
     }
-    if (dynamic_cast<const std::bad_alloc*>(&error)) {
-        return QStringLiteral("MemoryError");
-    }
-    return QStringLiteral("std::exception");
+    return readable_type_name(typeid(error));
 }
 
 } // namespace norvale

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <exception>
+#include <typeinfo>
 
 namespace norvale {
 
@@ -41,7 +42,11 @@ private:
 // The operating system's text for an error number (strerror on POSIX, the system message on Windows).
 QString os_error_text(int os_error);
 
-// Type name of an exception for messages and logs; "Error" subclasses report their own.
+// Type name of an exception for messages and logs; "Error" subclasses report their own, others their
+// demangled C++ type ("std::runtime_error").
 QString exception_type_name(const std::exception& error);
+
+// Demangled name of a C++ type.
+QString readable_type_name(const std::type_info& type);
 
 } // namespace norvale

@@ -1,0 +1,220 @@
+#include "integrity/manifest_format.h"
+
+#include "integrity/export_write.h"
+#include "integrity/record_json.h"
+#include "rules/path_helpers.h"
+#include "support/text.h"
+
+#include <unordered_set>
+
+using namespace Qt::StringLiterals;
+
+namespace norvale {
+
+namespace {
+
+namespace rj = record_json;
+
+const QStringList kTopLevelKeys = {u"files"_s, u"hash_algorithm"_s, u"manifest_version"_s, u"package_name"_s,
+                                   u"total_files"_s};
+// Also the order in which missing keys of a file object are reported.
+const QStringList kEntryKeys = {u"relative_path"_s, u"size_bytes"_s, u"sha256"_s};
+
+QString size_limit_message() {
+    return u"Manifest JSON exceeds maximum supported size (%1 bytes)."_s.arg(MANIFEST_MAX_JSON_BYTES);
+}
+
+[[noreturn]] void fail(const QString& message) {
+    throw ManifestValidationError(message);
+}
+
+JsonValue unchecked_dict(const Sha256Manifest& manifest) {
+    JsonValue files = JsonValue::array();
+    files.get_ref<JsonValue::array_t&>().reserve(manifest.files.size());
+    for (const ManifestEntry& entry : manifest.files) {
+        JsonValue object = JsonValue::object();
+        object["relative_path"] = to_json_string(entry.relative_path);
+        object["sha256"] = to_json_string(entry.sha256);
+        object["size_bytes"] = entry.size_bytes;
+        files.push_back(std::move(object));
+    }
+    // Inserted in code-point order, which is the order the file format fixes.
+    JsonValue root = JsonValue::object();
+    root["files"] = std::move(files);
+    root["hash_algorithm"] = to_json_string(manifest.hash_algorithm);
+    root["manifest_version"] = manifest.manifest_version;
+    root["package_name"] = to_json_string(manifest.package_name);
+    root["total_files"] = manifest.total_files;
+    return root;
+}
+
+QByteArray unchecked_bytes(const Sha256Manifest& manifest) {
+    return write_ordered_json(unchecked_dict(manifest), false, true);
+}
+
+ManifestEntry read_entry(const JsonValue& value, qsizetype index, std::unordered_set<QString>& keys) {
+    const QString context = u"files[%1]"_s.arg(index);
+    if (!value.is_object()) {
+        fail(context + u" must be an object."_s);
+    }
+    if (const QStringList unknown = rj::unknown_keys(value, kEntryKeys); !unknown.isEmpty()) {
+        fail(rj::unknown_fields_message(context, unknown));
+    }
+    for (const QString& key : kEntryKeys) {
+        if (!value.contains(to_json_string(key))) {
+            fail(u"%1 missing required field '%2'."_s.arg(context, key));
+        }
+    }
+    const JsonValue& path_value = value.at("relative_path");
+    if (!path_value.is_string() || path_value.get_ref<const std::string&>().empty()) {
+        fail(context + u".relative_path must be a non-empty string."_s);
+    }
+    const QString written_path = rj::text_of(path_value);
+    if (has_outer_whitespace(written_path)) {
+        fail(context + u".relative_path must not contain leading or trailing whitespace."_s);
+    }
+    if (const auto reason = validate_root_relative_path(written_path)) {
+        fail(u"%1.relative_path is invalid: %2"_s.arg(context, *reason));
+    }
+    const QString path = normalize_relative_path(written_path);
+    if (!keys.insert(manifest_path_identity_key(path)).second) {
+        fail(u"Duplicate manifest relative_path '%1' is not allowed."_s.arg(written_path));
+    }
+    const JsonValue& size_value = value.at("size_bytes");
+    if (!rj::is_non_negative_integer(size_value)) {
+        fail(context + u".size_bytes must be an integer >= 0."_s);
+    }
+    const JsonValue& digest_value = value.at("sha256");
+    if (!digest_value.is_string() || !is_lowercase_sha256_hex(rj::text_of(digest_value))) {
+        fail(context + u".sha256 must be a lowercase 64-char hex digest."_s);
+    }
+    return ManifestEntry{path, size_value.get<qint64>(), rj::text_of(digest_value)};
+}
+
+Sha256Manifest from_utf8_text(const QByteArray& utf8) {
+    const rj::Limits limits{
+        MANIFEST_MAX_JSON_BYTES, MANIFEST_MAX_JSON_DEPTH, size_limit_message(),
+        u"Manifest JSON exceeds maximum nesting depth (%1)."_s.arg(MANIFEST_MAX_JSON_DEPTH)};
+    auto parsed = rj::parse(utf8, limits);
+    if (const QString* message = std::get_if<QString>(&parsed)) {
+        fail(*message);
+    }
+    return manifest_from_dict(std::get<JsonValue>(parsed));
+}
+
+} // namespace
+
+JsonValue manifest_to_dict(const Sha256Manifest& manifest) {
+    validate_manifest(manifest);
+    return unchecked_dict(manifest);
+}
+
+QString manifest_to_json_text(const Sha256Manifest& manifest) {
+    validate_manifest(manifest);
+    return QString::fromUtf8(unchecked_bytes(manifest));
+}
+
+Sha256Manifest manifest_from_dict(const JsonValue& value) {
+    if (!value.is_object()) {
+        fail(u"Manifest JSON root must be an object."_s);
+    }
+    if (const QStringList unknown = rj::unknown_keys(value, kTopLevelKeys); !unknown.isEmpty()) {
+        fail(rj::unknown_fields_message(u"manifest"_s, unknown));
+    }
+    if (const QStringList missing = rj::missing_keys(value, kTopLevelKeys); !missing.isEmpty()) {
+        fail(rj::missing_fields_message(missing));
+    }
+
+    const JsonValue& version = value.at("manifest_version");
+    if (!version.is_number_integer()) {
+        fail(u"Field 'manifest_version' must be an integer."_s);
+    }
+    if (version.get<qint64>() != MANIFEST_VERSION) {
+        fail(u"Unsupported manifest_version %1; supported version is %2."_s.arg(
+            rj::display_value(version), QString::number(MANIFEST_VERSION)));
+    }
+    const JsonValue& algorithm = value.at("hash_algorithm");
+    if (!algorithm.is_string() || rj::text_of(algorithm) != MANIFEST_HASH_ALGORITHM) {
+        fail(u"Unsupported hash_algorithm '%1'; supported value is '%2'."_s.arg(rj::display_value(algorithm),
+                                                                                MANIFEST_HASH_ALGORITHM));
+    }
+    const JsonValue& package_name = value.at("package_name");
+    if (!package_name.is_string() || rj::text_of(package_name).trimmed().isEmpty()) {
+        fail(u"Field 'package_name' must be a non-blank string."_s);
+    }
+    const JsonValue& total_files = value.at("total_files");
+    if (!rj::is_non_negative_integer(total_files)) {
+        fail(u"Field 'total_files' must be an integer >= 0."_s);
+    }
+    const JsonValue& files = value.at("files");
+    if (!files.is_array()) {
+        fail(u"Field 'files' must be an array."_s);
+    }
+    if (static_cast<qint64>(files.size()) > MANIFEST_MAX_FILE_ENTRIES) {
+        fail(u"Manifest files entry count exceeds safe limit (%1)."_s.arg(MANIFEST_MAX_FILE_ENTRIES));
+    }
+
+    Sha256Manifest manifest;
+    manifest.package_name = rj::text_of(package_name);
+    manifest.total_files = total_files.get<qint64>();
+    manifest.files.reserve(files.size());
+    std::unordered_set<QString> keys;
+    keys.reserve(files.size());
+    qsizetype index = 0;
+    for (const JsonValue& element : files) {
+        manifest.files.push_back(read_entry(element, index++, keys));
+    }
+    stable_sort_by_folded_text(manifest.files, &ManifestEntry::relative_path);
+    validate_manifest(manifest);
+    return manifest;
+}
+
+Sha256Manifest manifest_from_json_text(const QString& text) {
+    return from_utf8_text(text.toUtf8());
+}
+
+Sha256Manifest manifest_from_file_content(const QByteArray& content, const QString& path) {
+    const std::optional<QByteArray> text = rj::normalized_utf8_text(content);
+    if (!text) {
+        fail(u"Manifest '%1' is not valid UTF-8 text."_s.arg(path));
+    }
+    return from_utf8_text(*text);
+}
+
+Sha256Manifest load_manifest(const QString& path) {
+    const rj::FileBytes file = rj::read_file_bytes(path, MANIFEST_MAX_JSON_BYTES);
+    if (!file.error.isEmpty()) {
+        throw ManifestIOError(u"Unable to read manifest '%1': %2"_s.arg(path, file.error));
+    }
+    if (file.too_large) {
+        fail(size_limit_message());
+    }
+    return manifest_from_file_content(file.bytes, path);
+}
+
+void save_manifest(const Sha256Manifest& manifest, const QString& destination, bool overwrite,
+                   const std::optional<QString>& audit_root) {
+    validate_manifest(manifest);
+    ExportRequest request;
+    request.destination = destination;
+    request.overwrite = overwrite;
+    if (audit_root) {
+        request.protected_paths.push_back(*audit_root);
+    }
+    request.variant = export_write_variant(Exporter::SavedRecord);
+    request.messages = export_messages(Exporter::SavedRecord);
+    try {
+        write_export(request, [&manifest] {
+            QByteArray bytes = unchecked_bytes(manifest);
+            // A record the reader would refuse is never written.
+            if (bytes.size() > MANIFEST_MAX_JSON_BYTES) {
+                fail(size_limit_message());
+            }
+            return bytes;
+        });
+    } catch (const ExportWriteError& error) {
+        throw ManifestIOError(error.message());
+    }
+}
+
+} // namespace norvale

@@ -1,0 +1,78 @@
+#include "integrity/manifest_model.h"
+
+#include "rules/path_helpers.h"
+#include "support/text.h"
+
+#include <unordered_set>
+
+using namespace Qt::StringLiterals;
+
+namespace norvale {
+
+QString manifest_path_identity_key(const QString& relative_path) {
+#ifdef Q_OS_WIN
+    return fold_case(normalize_relative_path(relative_path));
+#else
+    return normalize_relative_path(relative_path);
+#endif
+}
+
+bool is_lowercase_sha256_hex(const QString& text) {
+    if (text.size() != 64) {
+        return false;
+    }
+    for (const QChar c : text) {
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool has_outer_whitespace(const QString& text) {
+    return !text.isEmpty() && (text.front().isSpace() || text.back().isSpace());
+}
+
+void validate_manifest(const Sha256Manifest& manifest) {
+    if (manifest.manifest_version != MANIFEST_VERSION) {
+        throw ManifestValidationError(u"Unsupported manifest_version %1; supported version is %2."_s.arg(
+            QString::number(manifest.manifest_version), QString::number(MANIFEST_VERSION)));
+    }
+    if (manifest.hash_algorithm != MANIFEST_HASH_ALGORITHM) {
+        throw ManifestValidationError(u"Unsupported hash_algorithm '%1'; supported value is '%2'."_s.arg(
+            manifest.hash_algorithm, MANIFEST_HASH_ALGORITHM));
+    }
+    if (manifest.package_name.trimmed().isEmpty()) {
+        throw ManifestValidationError(u"package_name must not be blank."_s);
+    }
+    if (manifest.total_files != static_cast<qint64>(manifest.files.size())) {
+        throw ManifestValidationError(u"total_files must match the number of file entries."_s);
+    }
+    std::unordered_set<QString> keys;
+    keys.reserve(manifest.files.size());
+    for (const ManifestEntry& entry : manifest.files) {
+        if (entry.relative_path.isEmpty()) {
+            throw ManifestValidationError(u"Manifest file relative_path must not be empty."_s);
+        }
+        if (has_outer_whitespace(entry.relative_path)) {
+            throw ManifestValidationError(
+                u"Manifest file relative_path must not contain leading or trailing whitespace."_s);
+        }
+        if (const auto reason = validate_root_relative_path(entry.relative_path)) {
+            throw ManifestValidationError(
+                u"Manifest file relative_path '%1' is invalid: %2"_s.arg(entry.relative_path, *reason));
+        }
+        if (!keys.insert(manifest_path_identity_key(entry.relative_path)).second) {
+            throw ManifestValidationError(
+                u"Duplicate manifest relative_path '%1' is not allowed."_s.arg(entry.relative_path));
+        }
+        if (entry.size_bytes < 0) {
+            throw ManifestValidationError(u"Manifest file size_bytes must be >= 0."_s);
+        }
+        if (!is_lowercase_sha256_hex(entry.sha256)) {
+            throw ManifestValidationError(u"Manifest file sha256 must be a lowercase 64-char hex digest."_s);
+        }
+    }
+}
+
+} // namespace norvale

@@ -1,0 +1,339 @@
+#include "workflows/audit_worker.h"
+
+#include "core/audit_engine.h"
+#include "core/scanner.h"
+#include "diagnostics/diagnostics_runtime.h"
+#include "diagnostics/log.h"
+#include "integrity/duplicates.h"
+#include "profiles/profile_format.h"
+#include "profiles/rule_compiler.h"
+#include "support/text.h"
+#include "workflows/scan_coverage.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <exception>
+#include <map>
+#include <mutex>
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace norvale {
+
+namespace {
+
+// Thrown at a cancellation point; never leaves the worker.
+struct RunCancelled {};
+
+struct DuplicateTotals {
+    qint64 candidate_file_count = 0;
+    qint64 hashed_file_count = 0;
+    qint64 hashed_total_bytes = 0;
+    qint64 hashed_fast_path_count = 0;
+    qint64 hashed_chunked_count = 0;
+};
+
+WorkflowProgress hashing_progress(const DuplicateProgressSnapshot& snapshot) {
+    return WorkflowProgress{
+        .stage_key = u"hash_duplicates"_s,
+        .stage_label = u"Hashing content"_s,
+        .detail = u"Hashing duplicate candidates: processed %1/%2 | hashed successfully %3"_s
+                      .arg(snapshot.processed_candidate_count)
+                      .arg(snapshot.candidate_file_count)
+                      .arg(snapshot.hashed_file_count),
+        .determinate = true,
+        .current = snapshot.processed_candidate_count,
+        .total = snapshot.candidate_file_count,
+    };
+}
+
+// Category of a finding's rule id for the decision record: the engine's categories plus "scanner".
+QString finding_category(const QString& rule_id) {
+    if (fold_case(rule_id.trimmed()) == SCANNER_RULE_ID) {
+        return SCANNER_RULE_ID;
+    }
+    return rule_category(rule_id);
+}
+
+// Counts only, never names, paths or profile texts.
+void log_decision_record(const RuleList& rules, const AuditResult& result, const AuditSummary& summary,
+                         const ScanInventory& inventory, const DuplicateTotals& duplicates, qint64 elapsed_ms) {
+    const auto rules_total = static_cast<qint64>(rules.size());
+    const qint64 rules_evaluated = result.rules_evaluated_count != 0 ? result.rules_evaluated_count : rules_total;
+
+    std::map<QString, qint64> category_rules;
+    std::map<QString, qint64> category_findings;
+    std::map<QString, qint64> category_failures;
+    for (const RulePtr& rule : rules) {
+        if (rule) {
+            ++category_rules[rule_category(rule->rule_id())];
+        }
+    }
+    qint64 profile_errors = 0;
+    qint64 scan_errors = 0;
+    for (const AuditIssue& issue : result.issues) {
+        profile_errors += issue.issue_code == IssueCode::PROFILE_ERROR ? 1 : 0;
+        scan_errors += issue.issue_code == IssueCode::SCAN_ERROR ? 1 : 0;
+        const QString category = finding_category(issue.rule_id);
+        ++category_findings[category];
+        if (issue.severity == Severity::FAIL) {
+            ++category_failures[category];
+        }
+    }
+    qint64 total_bytes = 0;
+    for (const FileRecord& file : inventory.files) {
+        total_bytes += file.size_bytes;
+    }
+
+    LogFields fields{
+        {u"rules_total"_s, rules_total},
+        {u"rules_evaluated"_s, rules_evaluated},
+        {u"rules_skipped"_s, std::max<qint64>(rules_total - rules_evaluated, 0)},
+        {u"rule_internal_errors"_s, result.rule_internal_error_count},
+        {u"profile_error_issues"_s, profile_errors},
+        {u"scan_error_issues"_s, scan_errors},
+        {u"scanner_findings"_s, category_findings[SCANNER_RULE_ID]},
+        {u"other_findings"_s, category_findings[u"other"_s]},
+        {u"info_count"_s, summary.info_issue_count},
+        {u"warn_count"_s, summary.warn_issue_count},
+        {u"fail_count"_s, summary.fail_issue_count},
+        {u"total_issue_count"_s, summary.total_issue_count},
+        {u"inventory_file_count"_s, static_cast<qint64>(inventory.files.size())},
+        {u"inventory_directory_count"_s, static_cast<qint64>(inventory.directories.size())},
+        {u"inventory_total_bytes"_s, total_bytes},
+        {u"duplicate_candidate_file_count"_s, duplicates.candidate_file_count},
+        {u"duplicate_hashed_file_count"_s, duplicates.hashed_file_count},
+        {u"duplicate_hashed_total_bytes"_s, duplicates.hashed_total_bytes},
+        {u"duplicate_hashed_fast_path_count"_s, duplicates.hashed_fast_path_count},
+        {u"duplicate_hashed_chunked_count"_s, duplicates.hashed_chunked_count},
+        {u"final_result"_s, to_string(summary.overall_result)},
+        {u"elapsed_ms"_s, elapsed_ms},
+    };
+    for (const QString& category : rule_categories()) {
+        fields.push_back({category + u"_rules"_s, category_rules[category]});
+        fields.push_back({category + u"_findings"_s, category_findings[category]});
+        fields.push_back({category + u"_failures"_s, category_failures[category]});
+    }
+    log_info(u"Audit decision summary"_s, u"audit_decision_summary"_s, std::move(fields));
+}
+
+QString message_of(const std::exception& error) {
+    if (const auto* own = dynamic_cast<const Error*>(&error)) {
+        return own->message().isEmpty() ? own->type_name() : own->message();
+    }
+    const QString text = QString::fromUtf8(error.what());
+    return text.isEmpty() ? exception_type_name(error) : text;
+}
+
+} // namespace
+
+void register_workflow_metatypes() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        qRegisterMetaType<norvale::WorkflowProgress>();
+        qRegisterMetaType<norvale::AuditWorkerResultPtr>();
+    });
+}
+
+AuditWorker::AuditWorker(QString package_path, QString profile_path)
+    : AuditWorker(std::move(package_path), std::optional<QString>(std::move(profile_path)), std::nullopt) {}
+
+AuditWorker::AuditWorker(QString package_path, PackageProfile profile)
+    : AuditWorker(std::move(package_path), std::nullopt, std::optional<PackageProfile>(std::move(profile))) {}
+
+AuditWorker::AuditWorker(QString package_path, std::optional<QString> profile_path,
+                         std::optional<PackageProfile> profile)
+    : m_package_path(std::move(package_path))
+    , m_profile_path(std::move(profile_path))
+    , m_profile(std::move(profile)) {
+    if (m_profile_path.has_value() == m_profile.has_value()) {
+        throw AuditWorkerArgumentError(u"Provide exactly one profile path or in-memory profile."_s);
+    }
+    register_workflow_metatypes();
+}
+
+void AuditWorker::request_cancel() noexcept {
+    m_cancel_requested.store(true);
+}
+
+bool AuditWorker::is_cancelled() const noexcept {
+    return m_cancel_requested.load();
+}
+
+void AuditWorker::run() {
+    if (std::exchange(m_ran, true)) {
+        return;
+    }
+    try {
+        m_clock.start();
+        emit started();
+        try {
+            emit_completed(execute());
+        } catch (const RunCancelled&) {
+            emit_cancelled();
+        } catch (const std::exception& error) {
+            end_with_error(message_of(error));
+        }
+    } catch (...) {
+        // Only what escaped the handling above: a slot connected directly that threw, or a foreign
+        // exception type. The run still ends with one terminal signal when it can.
+        record_unhandled_exception(u"thread"_s, std::current_exception());
+        try {
+            end_with_error(u"Unexpected error during the check."_s);
+        } catch (...) {
+        }
+    }
+}
+
+AuditWorkerResultPtr AuditWorker::execute() {
+    enter_stage(u"validate_input_paths"_s, u"Validating input paths..."_s);
+    send_progress(indeterminate_progress(u"validate_inputs"_s, u"Validating inputs"_s,
+                                         u"Checking selected folder and profile paths..."_s));
+    if (!QFileInfo(m_package_path).isDir()) {
+        throw Error(u"Selected package folder is missing or not a directory."_s);
+    }
+    if (m_profile_path && !QFileInfo(*m_profile_path).isFile()) {
+        throw Error(u"Selected profile file is missing or not a file."_s);
+    }
+    cancellation_point();
+
+    enter_stage(u"load_profile"_s, u"Loading profile..."_s);
+    send_progress(
+        indeterminate_progress(u"load_profile"_s, u"Loading profile"_s, u"Loading profile requirements..."_s));
+    const PackageProfile profile = m_profile ? *m_profile : load_profile(*m_profile_path);
+    QStringList enabled_checks = enabled_check_labels(profile.rules);
+    cancellation_point();
+
+    enter_stage(u"scan_package"_s, u"Scanning package..."_s);
+    send_progress(indeterminate_progress(u"discover_files"_s, u"Discovering files"_s,
+                                         u"Discovering files and folders..."_s));
+    // No cancel test: a scan once started always completes.
+    ScanInventory inventory = scan_folder(m_package_path);
+    CoverageLedger ledger = ledger_from_scan_inventory(inventory, CHECK_WORKFLOW_CONTEXT);
+    cancellation_point();
+
+    enter_stage(u"compile_rules"_s, u"Compiling rules..."_s);
+    send_progress(indeterminate_progress(u"compile_rules"_s, u"Compiling rules"_s,
+                                         u"Preparing enabled checks from profile..."_s));
+    const RuleList rules = build_rules_from_profile(profile);
+    RuleList core_rules;
+    std::vector<const DuplicateContentRule*> duplicate_rules;
+    for (const RulePtr& rule : rules) {
+        if (const auto* duplicate = dynamic_cast<const DuplicateContentRule*>(rule.get())) {
+            duplicate_rules.push_back(duplicate);
+        } else {
+            core_rules.push_back(rule);
+        }
+    }
+    cancellation_point();
+
+    enter_stage(u"run_audit_rules"_s, u"Running audit rules..."_s);
+    send_progress(indeterminate_progress(u"check_requirements"_s, u"Checking requirements"_s,
+                                         u"Evaluating profile requirements against discovered inventory..."_s));
+    AuditResult engine = run_audit(inventory, core_rules);
+    std::vector<AuditIssue> issues = std::move(engine.issues);
+    for (const ScanIssue& issue : inventory.issues) {
+        issues.push_back(scan_issue_finding(issue));
+    }
+
+    DuplicateTotals duplicate_totals;
+    for (const DuplicateContentRule* rule : duplicate_rules) {
+        cancellation_point();
+        enter_stage(u"hash_and_check_duplicates"_s, u"Hashing and checking duplicates..."_s);
+        DuplicateDetectionResult detection = detect_exact_duplicates(
+            inventory, rule->chunk_size(), [this] { return is_cancelled(); }, rule->rule_id(),
+            [this](const DuplicateProgressSnapshot& snapshot) { send_progress(hashing_progress(snapshot)); });
+        duplicate_totals.candidate_file_count += detection.candidate_file_count;
+        duplicate_totals.hashed_file_count += detection.hashed_file_count;
+        duplicate_totals.hashed_total_bytes += detection.hashed_total_bytes;
+        duplicate_totals.hashed_fast_path_count += detection.hashed_fast_path_count;
+        duplicate_totals.hashed_chunked_count += detection.hashed_chunked_count;
+        if (detection.cancelled || is_cancelled()) {
+            throw RunCancelled{};
+        }
+        std::move(detection.issues.begin(), detection.issues.end(), std::back_inserter(issues));
+    }
+    cancellation_point();
+
+    sort_audit_issues(issues);
+    AuditResult result{
+        .issues = std::move(issues),
+        .rule_internal_error_count = engine.rule_internal_error_count,
+        .rules_evaluated_count = engine.rules_evaluated_count + static_cast<int>(duplicate_rules.size()),
+    };
+
+    enter_stage(u"build_summary"_s, u"Building summary..."_s);
+    send_progress(indeterminate_progress(u"prepare_results"_s, u"Preparing results"_s,
+                                         u"Preparing summary and coverage results..."_s));
+    const AuditSummary summary = build_audit_summary(inventory, result);
+    cancellation_point();
+
+    log_decision_record(rules, result, summary, inventory, duplicate_totals, elapsed_ms());
+
+    auto outcome = std::make_shared<AuditWorkerResult>();
+    outcome->package_root = inventory.root_path;
+    outcome->profile_name = profile.name;
+    outcome->profile_id = profile.profile_id;
+    outcome->inventory = std::move(inventory);
+    outcome->issues = std::move(result.issues);
+    outcome->summary = summary;
+    outcome->coverage_ledger = std::move(ledger);
+    outcome->enabled_checks = std::move(enabled_checks);
+    return outcome;
+}
+
+void AuditWorker::cancellation_point() const {
+    if (is_cancelled()) {
+        throw RunCancelled{};
+    }
+}
+
+void AuditWorker::enter_stage(const QString& name, const QString& message) {
+    m_stage = name;
+    emit stage_changed(message);
+}
+
+void AuditWorker::send_progress(WorkflowProgress payload) {
+    if (auto admitted = m_progress_filter.admit(std::move(payload))) {
+        emit progress_changed(*admitted);
+    }
+}
+
+qint64 AuditWorker::elapsed_ms() const {
+    return m_clock.isValid() ? std::max<qint64>(m_clock.elapsed(), 0) : 0;
+}
+
+void AuditWorker::end_with_error(const QString& message) {
+    if (is_cancelled()) {
+        emit_cancelled();
+    } else {
+        emit_failed(message);
+    }
+}
+
+void AuditWorker::emit_completed(const AuditWorkerResultPtr& result) {
+    if (std::exchange(m_terminal_emitted, true)) {
+        return;
+    }
+    emit completed(result);
+}
+
+void AuditWorker::emit_cancelled() {
+    if (std::exchange(m_terminal_emitted, true)) {
+        return;
+    }
+    log_info(u"Audit cancelled summary"_s, u"audit_cancelled_summary"_s,
+             {{u"cancel_stage"_s, m_stage}, {u"elapsed_ms"_s, elapsed_ms()}});
+    emit cancelled();
+}
+
+void AuditWorker::emit_failed(const QString& message) {
+    if (std::exchange(m_terminal_emitted, true)) {
+        return;
+    }
+    emit failed(message);
+}
+
+} // namespace norvale

@@ -1,0 +1,49 @@
+#include "workflows/audit_worker_result.h"
+
+using namespace Qt::StringLiterals;
+
+namespace norvale {
+
+namespace {
+
+template <typename Setting>
+void add_if_enabled(QStringList& labels, const std::optional<Setting>& setting, const QString& label) {
+    if (setting && setting->enabled) {
+        labels << label;
+    }
+}
+
+} // namespace
+
+QStringList enabled_check_labels(const ProfileRules& rules) {
+    QStringList labels;
+    add_if_enabled(labels, rules.required_files, u"Required files"_s);
+    add_if_enabled(labels, rules.required_folders, u"Required folders"_s);
+    add_if_enabled(labels, rules.min_total_file_count, u"Minimum file count"_s);
+    add_if_enabled(labels, rules.max_total_file_count, u"Maximum file count"_s);
+    add_if_enabled(labels, rules.allowed_extensions, u"Allowed extensions"_s);
+    add_if_enabled(labels, rules.forbidden_extensions, u"Forbidden extensions"_s);
+    add_if_enabled(labels, rules.required_extensions, u"Required extensions"_s);
+    add_if_enabled(labels, rules.min_file_size, u"Minimum file size"_s);
+    add_if_enabled(labels, rules.max_file_size, u"Maximum file size"_s);
+    add_if_enabled(labels, rules.empty_file, u"Empty file"_s);
+    add_if_enabled(labels, rules.filename_validation, u"Filename validation"_s);
+    add_if_enabled(labels, rules.sequence_validation, u"Numbered sequence"_s);
+    add_if_enabled(labels, rules.duplicate_content, u"Duplicate content"_s);
+    return labels;
+}
+
+AuditIssue scan_issue_finding(const ScanIssue& issue) {
+    return AuditIssue{
+        .issue_code = parse_issue_code(issue.issue_code.trimmed()).value_or(IssueCode::SCAN_ERROR),
+        .severity = Severity::FAIL,
+        .relative_path = issue.relative_path,
+        .title = u"Scan error"_s,
+        .explanation = issue.message,
+        .expected = u"Readable package tree under selected folder"_s,
+        .actual = u"Scanner reported an access or traversal problem"_s,
+        .rule_id = SCANNER_RULE_ID,
+    };
+}
+
+} // namespace norvale

@@ -1,0 +1,101 @@
+#include "workflows/user_settings.h"
+
+#include "diagnostics/customer_storage.h"
+#include "support/atomic_file.h"
+#include "support/platform.h"
+#include "support/strict_json.h"
+#include "workflows/local_state_file.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace norvale {
+namespace {
+
+const std::string GUIDANCE_KEY = "show_guidance_text";
+
+// Far above anything the application writes; a larger file is not a preference file.
+constexpr qint64 MAX_SETTINGS_BYTES = 1024 * 1024;
+
+[[noreturn]] void fail_read(const QString& error) {
+    throw UserSettingsError(u"Unable to read saved settings: "_s + error);
+}
+
+// The stored object, or absent when there is no file.
+std::optional<JsonValue> read_settings_object(const QString& path) {
+    const LocalStateFileContent content = read_local_state_file(path, MAX_SETTINGS_BYTES);
+    if (std::holds_alternative<LocalStateFileMissing>(content)) {
+        return std::nullopt;
+    }
+    if (const auto* unreadable = std::get_if<LocalStateFileUnreadable>(&content)) {
+        fail_read(unreadable->error);
+    }
+    const StrictJsonResult parsed = parse_strict_json(std::get<QByteArray>(content));
+    if (!parsed.document) {
+        fail_read(describe_json_problem(*parsed.problem));
+    }
+    if (!parsed.document->value.is_object()) {
+        throw UserSettingsError(u"Saved settings must contain a JSON object."_s);
+    }
+    const JsonValue& object = parsed.document->value;
+    if (const auto found = object.find(GUIDANCE_KEY); found != object.end() && !found->is_boolean()) {
+        throw UserSettingsError(u"Saved guidance preference must be true or false."_s);
+    }
+    return object;
+}
+
+// The atomic writer words a failed clean-up as its own sentence; this file words it as a clause.
+QString save_failure_text(const AtomicWriteError& error) {
+    if (error.cleanup_os_error() == 0) {
+        return error.message();
+    }
+    const QString cleanup_text = os_error_text(error.cleanup_os_error());
+    QString main_text = error.message();
+    const QString sentence = u". Temporary file cleanup also failed: "_s + cleanup_text;
+    if (main_text.endsWith(sentence)) {
+        main_text.chop(sentence.size());
+    }
+    return main_text + u"; temporary file cleanup also failed: "_s + cleanup_text;
+}
+
+} // namespace
+
+QString user_settings_path() {
+    if (const auto configured = platform::env_trimmed("TOLVERN_SETTINGS_PATH")) {
+        return *configured;
+    }
+    return QDir(ensure_customer_app_data_root().root).filePath(USER_SETTINGS_FILE_NAME);
+}
+
+bool load_show_guidance_text() {
+    const std::optional<JsonValue> object = read_settings_object(user_settings_path());
+    if (!object) {
+        return true;
+    }
+    const auto found = object->find(GUIDANCE_KEY);
+    return found == object->end() || found->get<bool>();
+}
+
+void save_show_guidance_text(bool enabled) {
+    const QString path = user_settings_path();
+    JsonValue object = read_settings_object(path).value_or(JsonValue::object());
+    // Assigning through operator[] keeps an existing key in its place and appends a new one.
+    object[GUIDANCE_KEY] = enabled;
+
+    const QString prefix = u"Unable to save guidance preference: "_s;
+    const QString folder = QFileInfo(path).absolutePath();
+    if (const QString error = create_folder_with_parents(folder); !error.isEmpty()) {
+        throw UserSettingsError(prefix + error);
+    }
+    try {
+        write_file_atomically(path, write_ordered_json(object, /*ascii_only=*/true, /*final_newline=*/true));
+    } catch (const AtomicWriteError& error) {
+        throw UserSettingsError(prefix + save_failure_text(error));
+    }
+}
+
+} // namespace norvale
