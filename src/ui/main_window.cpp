@@ -3,7 +3,9 @@
 #include "diagnostics/diagnostics_runtime.h"
 #include "diagnostics/log.h"
 #include "ui/brand_logo.h"
+#include "ui/dialog_responder.h"
 #include "ui/glyphs.h"
+#include "ui/guidance_controller.h"
 #include "ui/header_fit.h"
 #include "ui/placeholder_page.h"
 #include "ui/resize_dispatch.h"
@@ -11,6 +13,8 @@
 #include "ui/theme.h"
 #include "ui/ui_error_code.h"
 #include "ui/workflow_scroll.h"
+#include "workflows/guidance_rules.h"
+#include "workflows/recent_history_store.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -48,10 +52,20 @@ MainWindow::MainWindow(QWidget* parent)
     }
     resize(size);
 
+    m_dialogs = std::make_unique<WidgetDialogResponder>();
+    m_history = new RecentHistoryStore(this);
+    m_history->load();
+    m_guidance = new GuidanceController(this);
+    const std::optional<QString> guidance_error = m_guidance->load();
+
     log_info(u"Main window created"_s, u"main_window_created"_s);
 
     _build_ui();
     apply_main_theme(this);
+    m_guidance->register_optional_guidance(m_guidance_text);
+    connect(m_guidance, &GuidanceController::guidance_changed, this, [this] { refresh_navigation(); });
+    connect(m_guidance, &GuidanceController::save_failed, this,
+            [this](const QString& message) { _show_error(message); });
     refresh_navigation();
 
     m_resize_fits = new ResizeFitDispatcher(this);
@@ -60,6 +74,12 @@ MainWindow::MainWindow(QWidget* parent)
     QTimer::singleShot(0, this, [this] { fit_header(); });
 
     update_current_workflow(workflow_name(HomePage));
+
+    if (guidance_error) {
+        QTimer::singleShot(0, this, [this, message = *guidance_error] {
+            _show_error(guidance_load_failure_message(message));
+        });
+    }
 }
 
 void MainWindow::fit_header() {
@@ -337,12 +357,21 @@ void MainWindow::refresh_navigation() {
         set_style_property(entry.button, "active", active);
     }
     m_guidance_text->setText(page_name(shown) + u" - guided workflow"_s);
-    m_guidance_banner->setVisible(m_guidance_enabled && shown == ProfilesPage);
+    m_guidance_banner->setVisible(top_status_visible(m_guidance->enabled(), shown));
 }
 
-void MainWindow::set_guidance_enabled(bool enabled) {
-    m_guidance_enabled = enabled;
-    refresh_navigation();
+bool MainWindow::guidance_enabled() const {
+    return m_guidance->enabled();
+}
+
+bool MainWindow::set_guidance_enabled(bool enabled) {
+    return m_guidance->set_enabled(enabled);
+}
+
+void MainWindow::set_dialog_responder(std::unique_ptr<DialogResponder> responder) {
+    if (responder) {
+        m_dialogs = std::move(responder);
+    }
 }
 
 void MainWindow::set_running_operation(RunningOperation operation) {

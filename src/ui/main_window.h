@@ -5,6 +5,7 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -16,6 +17,9 @@ class QWidget;
 
 namespace norvale {
 
+class DialogResponder;
+class GuidanceController;
+class RecentHistoryStore;
 class ResizeFitDispatcher;
 
 // The one main window: header, navigation sidebar, guidance banner and the page stack.
@@ -56,8 +60,15 @@ public:
     QString status_text() const { return m_status_text; }
     void _set_status(const QString& text);
 
-    bool guidance_enabled() const { return m_guidance_enabled; }
-    void set_guidance_enabled(bool enabled);
+    bool guidance_enabled() const;
+    // Stores the preference; false (and nothing changes) when it cannot be saved.
+    bool set_guidance_enabled(bool enabled);
+    GuidanceController& guidance() { return *m_guidance; }
+    RecentHistoryStore& history() { return *m_history; }
+
+    // Every dialog and file picker of the window goes through this; tests replace it.
+    DialogResponder& dialogs() { return *m_dialogs; }
+    void set_dialog_responder(std::unique_ptr<DialogResponder> responder);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -95,7 +106,9 @@ private:
     RunningOperation m_running = RunningOperation::None;
     std::function<void()> m_cancel_check;
     bool m_close_after_check = false;
-    bool m_guidance_enabled = true;
+    GuidanceController* m_guidance = nullptr;
+    RecentHistoryStore* m_history = nullptr;
+    std::unique_ptr<DialogResponder> m_dialogs;
     QString m_status_text = QStringLiteral("Idle");
 };
 

@@ -23,6 +23,7 @@ using norvale::MainWindow;
 namespace {
 
 QString g_diagnostics_dir;
+QString g_settings_path;
 
 QString log_text() {
     QFile file(g_diagnostics_dir + u"/logs/selvane.log"_s);
@@ -141,8 +142,29 @@ private slots:
         window._navigate_to(MainWindow::ProfilesPage);
         auto* banner_text = window.findChild<QLabel*>(u"topStatusText"_s);
         QCOMPARE(banner_text->text(), u"Profiles - guided workflow"_s);
-        window.set_guidance_enabled(false);
+        QVERIFY(window.set_guidance_enabled(false));
         QVERIFY(!banner->isVisible());
+        QVERIFY(window.set_guidance_enabled(true));
+        QVERIFY(banner->isVisible());
+    }
+
+    void unreadable_guidance_preference_is_reported_once_up() {
+        {
+            QFile settings(g_settings_path);
+            QVERIFY(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            settings.write("{ not json");
+        }
+        MainWindow window;
+        window.show();
+        QVERIFY(window.guidance_enabled());
+        QVERIFY(open_boxes(u"errorDialog"_s).isEmpty()); // shown on the next turn, once the window is up
+        QTRY_COMPARE(open_boxes(u"errorDialog"_s).size(), 1);
+        const QString text = open_boxes(u"errorDialog"_s).first()->text();
+        QVERIFY2(
+            text.startsWith(u"Guidance preference could not be loaded; guidance is on for this session. "_s),
+            qPrintable(text));
+        open_boxes(u"errorDialog"_s).first()->close();
+        QFile::remove(g_settings_path);
     }
 
     void compare_mode_is_locked_while_busy() {
@@ -256,6 +278,9 @@ int main(int argc, char** argv) {
     QTemporaryDir diagnostics;
     g_diagnostics_dir = diagnostics.path();
     qputenv("TOLVERN_DIAGNOSTICS_DIR", diagnostics.path().toUtf8());
+    g_settings_path = diagnostics.filePath(u"user_settings.json"_s);
+    qputenv("TOLVERN_SETTINGS_PATH", g_settings_path.toUtf8());
+    qputenv("TOLVERN_HISTORY_PATH", diagnostics.filePath(u"recent_history.json"_s).toUtf8());
     qputenv("QT_QPA_PLATFORM", "offscreen");
     norvale::initialize_diagnostics();
     norvale::SelvaneApplication app(argc, argv);
