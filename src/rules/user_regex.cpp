@@ -1,5 +1,7 @@
 #include "rules/user_regex.h"
 
+#include "diagnostics/log.h"
+
 #include <QStringList>
 #include <QStringView>
 
@@ -122,8 +124,11 @@ UserRegex::UserRegex(const QString& field, const QString& pattern, bool case_sen
 bool UserRegex::matches(const QString& text) const {
     const QRegularExpressionMatch match = m_regex.match(text);
     if (!match.isValid()) {
-        throw PatternError(m_field + u" needs too many matching steps for '"_s + text +
-                           u"'; simplify the regular expression."_s);
+        // The step cap stopped a runaway backtrack: count it as no match, so the file is reported
+        // rather than passed, and leave a trace (without the name) for support.
+        log_warning(u"Regular expression match limit reached; treated as no match"_s,
+                    u"regex_match_limit_reached"_s, {{u"setting"_s, m_field}});
+        return false;
     }
     if (!match.hasMatch()) {
         return false;

@@ -9,9 +9,8 @@
 
 namespace norvale {
 
-// Raised while evaluating a rule when a profile's regular expression cannot be compiled, or when
-// matching it against one name would take too many steps. The audit engine turns it into a
-// "Rule execution error" finding instead of letting a bad pattern pass or fail files silently.
+// Raised while evaluating a rule when a profile's regular expression cannot be compiled. The audit
+// engine turns it into a "Rule execution error" finding.
 class PatternError : public Error {
 public:
     using Error::Error;
@@ -29,8 +28,8 @@ std::optional<QString> regex_compile_error(const QString& pattern);
 
 // A profile's regular expression, compiled once for one evaluation. \d, \w, \s and \b follow
 // Unicode properties, so \d accepts every decimal digit. Every match is capped at a fixed number
-// of backtracking steps; a name that needs more raises PatternError instead of counting as a
-// non-match.
+// of backtracking steps; a name that needs more counts as not matching (and is logged), so a
+// runaway pattern can neither hang a check nor pass a file.
 class UserRegex {
 public:
     enum class Scope { Anywhere, WholeText };

@@ -1,9 +1,15 @@
 #include "core/audit_engine.h"
+#include "diagnostics/diagnostics_runtime.h"
+#include "diagnostics/diagnostics_testing.h"
 #include "fixtures/audit_issue_text.h"
 #include "fixtures/inventory_builder.h"
+#include "fixtures/scoped_env.h"
 #include "rules/filename_rule.h"
 #include "rules/user_regex.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
@@ -58,7 +64,7 @@ private slots:
     void file_tests();
     void findings_follow_the_test_order();
     void broken_version_regex_fails_the_rule_even_when_unused();
-    void runaway_pattern_fails_the_rule_instead_of_guessing();
+    void runaway_pattern_counts_as_no_match();
 };
 
 void TestFilenameRule::validation_data() {
@@ -382,20 +388,32 @@ void TestFilenameRule::broken_version_regex_fails_the_rule_even_when_unused() {
 }
 
 // (a|aa)+ slips past the nested-quantifier check, yet backtracks exponentially on a long run of
-// "a" that cannot match. The rule must fail loudly rather than report or pass the file by chance.
-void TestFilenameRule::runaway_pattern_fails_the_rule_instead_of_guessing() {
+// "a" that cannot match. The capped match must count as a failed match for that file: reported, never
+// passed, never hanging, and logged without the name.
+void TestFilenameRule::runaway_pattern_counts_as_no_match() {
+    QTemporaryDir diagnostics_dir;
+    test::ScopedEnv env;
+    env.set("TOLVERN_DIAGNOSTICS_DIR", diagnostics_dir.path().toUtf8());
+    reset_diagnostics_for_tests();
+    initialize_diagnostics();
+
     const FilenameRuleConfig config = make_config([](auto& c) { c.name_pattern_regex = u"(a|aa)+"_s; });
     QCOMPARE(validate_filename_rule_config(config), std::nullopt);
     QVERIFY(evaluate(config, {u"aaaa"_s}).empty());
 
-    const QString runaway = QString(80, u'a') + u".txt"_s;
-    try {
-        evaluate(config, {u"aaaa"_s, runaway});
-        QFAIL("The runaway match was not reported.");
-    } catch (const PatternError& error) {
-        QCOMPARE(error.message(), u"name_pattern_regex needs too many matching steps for '"_s + runaway +
-                                      u"'; simplify the regular expression."_s);
-    }
+    const QString runaway = QString(80, u'a') + u"b"_s;
+    const std::vector<AuditIssue> issues = evaluate(config, {u"aaaa"_s, runaway});
+    QCOMPARE(issues.size(), 1u);
+    QCOMPARE(issues.front().title, u"Filename pattern requirement not met"_s);
+    QCOMPARE(issues.front().relative_path.value_or(QString()), runaway);
+
+    QFile log(QDir(diagnostics_dir.path()).filePath(u"logs/selvane.log"_s));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    reset_diagnostics_for_tests();
+    QVERIFY2(text.contains(u"event=regex_match_limit_reached"_s), qPrintable(text));
+    QVERIFY(text.contains(u"setting=name_pattern_regex"_s));
+    QVERIFY(!text.contains(runaway));
 }
 
 } // namespace norvale
