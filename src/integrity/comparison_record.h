@@ -32,8 +32,9 @@ ManifestComparisonResult comparison_from_file_content(const QByteArray& content,
 ManifestComparisonResult load_comparison(const QString& path);
 
 // Writes the record by the export procedure, refusing each protected root and anything inside it.
-// Throws ComparisonValidationError for an invalid result and ComparisonIOError when the destination
-// is refused or the write fails; the destination is then unchanged.
+// Throws ComparisonValidationError for an invalid result or one the reader would refuse (more than
+// 12 MiB of text), and ComparisonIOError when the destination is refused or the write fails; the
+// destination is then unchanged.
 void save_comparison(const ManifestComparisonResult& result, const QString& destination,
                      bool overwrite = false, const std::vector<QString>& protected_roots = {});
 

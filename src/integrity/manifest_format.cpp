@@ -195,6 +195,10 @@ Sha256Manifest load_manifest(const QString& path) {
 void save_manifest(const Sha256Manifest& manifest, const QString& destination, bool overwrite,
                    const std::optional<QString>& audit_root) {
     validate_manifest(manifest);
+    // A record the reader would refuse is never written: it could not be verified against.
+    if (static_cast<qint64>(manifest.files.size()) > MANIFEST_MAX_FILE_ENTRIES) {
+        fail(u"Manifest files entry count exceeds safe limit (%1)."_s.arg(MANIFEST_MAX_FILE_ENTRIES));
+    }
     ExportRequest request;
     request.destination = destination;
     request.overwrite = overwrite;
@@ -206,7 +210,6 @@ void save_manifest(const Sha256Manifest& manifest, const QString& destination, b
     try {
         write_export(request, [&manifest] {
             QByteArray bytes = unchecked_bytes(manifest);
-            // A record the reader would refuse is never written.
             if (bytes.size() > MANIFEST_MAX_JSON_BYTES) {
                 fail(size_limit_message());
             }

@@ -34,8 +34,9 @@ Sha256Manifest manifest_from_file_content(const QByteArray& content, const QStri
 Sha256Manifest load_manifest(const QString& path);
 
 // Writes the record to `destination` by the export procedure, refusing the audit root and
-// anything inside it. Throws ManifestValidationError for an invalid record and ManifestIOError
-// when the destination is refused or the write fails; the destination is then unchanged.
+// anything inside it. Throws ManifestValidationError for an invalid record or one the reader would
+// refuse (more than 500,000 entries or 64 MiB of text), and ManifestIOError when the destination is
+// refused or the write fails; the destination is then unchanged.
 void save_manifest(const Sha256Manifest& manifest, const QString& destination, bool overwrite = false,
                    const std::optional<QString>& audit_root = std::nullopt);
 

@@ -28,11 +28,6 @@ std::vector<const FileRecord*> regular_files_in_order(const ScanInventory& inven
             files.push_back(&file);
         }
     }
-    // A record the reader refuses could never be verified against; say so before hours of hashing.
-    if (static_cast<qint64>(files.size()) > MANIFEST_MAX_FILE_ENTRIES) {
-        throw ManifestGenerationError(
-            u"Manifest files entry count exceeds safe limit (%1)."_s.arg(MANIFEST_MAX_FILE_ENTRIES));
-    }
     stable_sort_by_folded_text(files,
                                [](const FileRecord* file) -> const QString& { return file->relative_path; });
     return files;

@@ -301,6 +301,11 @@ private slots:
                  u"Comparison destination cannot be a protected source root path."_s);
         QCOMPARE(io_message(tree.path(u"new/c.json"_s)),
                  u"Comparison destination cannot be inside a protected source root path."_s);
+        ManifestComparisonResult huge = result;
+        huge.old_package_name = QString(COMPARISON_MAX_JSON_BYTES, u'n');
+        QCOMPARE(message_of([&] { save_comparison(huge, tree.path(u"huge.json"_s)); }),
+                 u"Comparison JSON exceeds maximum supported size (12582912 bytes)."_s);
+        QVERIFY(!tree.exists(u"huge.json"_s));
         try {
             load_comparison(tree.path(u"nothing.json"_s));
             QFAIL("loaded a missing file");

@@ -10,7 +10,8 @@ namespace {
 
 // A distinct digest for each letter.
 QString digest(char letter) {
-    return QString::fromLatin1(QCryptographicHash::hash(QByteArray(1, letter), QCryptographicHash::Sha256).toHex());
+    return QString::fromLatin1(
+        QCryptographicHash::hash(QByteArray(1, letter), QCryptographicHash::Sha256).toHex());
 }
 
 // "path=letter:size" items.

@@ -371,6 +371,28 @@ private slots:
         QCOMPARE(tree.exists(u"pkg/r.json"_s), false);
     }
 
+    void records_the_reader_would_refuse_are_not_written() {
+        TempTree tree;
+        std::vector<ManifestEntry> files;
+        files.reserve(MANIFEST_MAX_FILE_ENTRIES + 1);
+        for (qint64 i = 0; i <= MANIFEST_MAX_FILE_ENTRIES; ++i) {
+            files.push_back({u"f"_s + QString::number(i), 0, kDigestA});
+        }
+        const Sha256Manifest too_many = record(u"P"_s, std::move(files));
+        QCOMPARE(message_of([&] { save_manifest(too_many, tree.path(u"r.json"_s)); }),
+                 u"Manifest files entry count exceeds safe limit (500000)."_s);
+        // Long paths reach the size limit with far fewer entries.
+        std::vector<ManifestEntry> long_paths;
+        for (int i = 0; i < 300; ++i) {
+            long_paths.push_back({QString::number(i) + u'/' + QString(240000, u'x'), 0, kDigestA});
+        }
+        QCOMPARE(
+            message_of([&] { save_manifest(record(u"P"_s, std::move(long_paths)), tree.path(u"r.json"_s)); }),
+            u"Manifest JSON exceeds maximum supported size (67108864 bytes)."_s);
+        QVERIFY(!tree.exists(u"r.json"_s));
+        QVERIFY(!tree.exists(u"r.json.tmp"_s));
+    }
+
     void load_failures() {
         TempTree tree;
         const QString missing = tree.path(u"missing.json"_s);

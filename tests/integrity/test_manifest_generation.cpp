@@ -241,15 +241,6 @@ private slots:
         QCOMPARE(error_of<ManifestGenerationError>([&] { build_manifest(builder.build()); }), message);
     }
 
-    void refuses_more_files_than_a_record_may_hold() {
-        InventoryBuilder builder(u"/nonexistent/pkg"_s);
-        for (qint64 i = 0; i <= MANIFEST_MAX_FILE_ENTRIES; ++i) {
-            builder.file(u"f"_s + QString::number(i));
-        }
-        QCOMPARE(error_of<ManifestGenerationError>([&] { build_manifest(builder.build()); }),
-                 u"Manifest files entry count exceeds safe limit (500000)."_s);
-    }
-
     void chunk_size_must_be_positive() {
         QCOMPARE(
             error_of<ManifestGenerationError>([] { build_manifest(InventoryBuilder().build(), {}, {}, 0); }),
