@@ -89,14 +89,10 @@ std::optional<CoverageItemType> parse_coverage_item_type(const QString& text) {
 }
 
 QStringList coverage_entry_sort_key(const CoverageEntry& entry) {
-    return {fold_case(entry.relative_path),
-            entry.relative_path,
-            fold_case(to_string(entry.category)),
-            fold_case(entry.reason_code),
-            fold_case(entry.workflow_context),
-            fold_case(entry.source_context),
-            fold_case(to_string(entry.item_type)),
-            entry.explanation};
+    return {fold_case(entry.relative_path),        entry.relative_path,
+            fold_case(to_string(entry.category)),  fold_case(entry.reason_code),
+            fold_case(entry.workflow_context),     fold_case(entry.source_context),
+            fold_case(to_string(entry.item_type)), entry.explanation};
 }
 
 QStringList coverage_entry_identity_key(const CoverageEntry& entry) {

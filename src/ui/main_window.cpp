@@ -2,6 +2,7 @@
 
 #include "diagnostics/diagnostics_runtime.h"
 #include "diagnostics/log.h"
+#include "ui/background_operations.h"
 #include "ui/brand_logo.h"
 #include "ui/dialog_responder.h"
 #include "ui/glyphs.h"
@@ -52,6 +53,7 @@ MainWindow::MainWindow(QWidget* parent)
     }
     resize(size);
 
+    m_operations = new BackgroundOperations(*this);
     m_dialogs = std::make_unique<WidgetDialogResponder>();
     m_history = new RecentHistoryStore(this);
     m_history->load();
@@ -67,6 +69,8 @@ MainWindow::MainWindow(QWidget* parent)
     connect(m_guidance, &GuidanceController::save_failed, this,
             [this](const QString& message) { _show_error(message); });
     refresh_navigation();
+    _set_running_state(false);
+    _update_run_enabled();
 
     m_resize_fits = new ResizeFitDispatcher(this);
     m_resize_fits->add_deferred([this] { reset_horizontal_scroll(m_pages->currentWidget()); });
@@ -93,7 +97,10 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
     }
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    // Running work ends before any page it reports to goes away.
+    m_operations->shutdown();
+}
 
 void MainWindow::_build_ui() {
     auto* root = new QWidget(this);
@@ -330,7 +337,7 @@ bool MainWindow::select_compare_mode(CompareMode mode) {
     if (mode == m_compare_mode) {
         return true;
     }
-    if (m_running != RunningOperation::None) {
+    if (_is_busy() || m_operations->slot(OperationKind::Comparison).holds_thread()) {
         return false;
     }
     m_compare_mode = mode;
@@ -342,6 +349,7 @@ void MainWindow::_navigate_to(int index) {
         return;
     }
     m_pages->setCurrentIndex(index);
+    m_operations->follow_page(index);
     reset_horizontal_scroll(m_pages);
     QTimer::singleShot(0, this, [this] { reset_horizontal_scroll(m_pages); });
     refresh_navigation();
@@ -374,42 +382,80 @@ void MainWindow::set_dialog_responder(std::unique_ptr<DialogResponder> responder
     }
 }
 
-void MainWindow::set_running_operation(RunningOperation operation) {
-    m_running = operation;
-    update_background_running(operation != RunningOperation::None);
+bool MainWindow::_is_busy() const {
+    return m_operations->is_busy();
+}
+
+QString MainWindow::status_text() const {
+    return m_operations->progress().status_text();
 }
 
 void MainWindow::_set_status(const QString& text) {
-    m_status_text = text;
+    m_operations->progress().set_status(text);
 }
 
-void MainWindow::finish_check_cleanup() {
-    if (m_running == RunningOperation::Check) {
-        set_running_operation(RunningOperation::None);
-    }
-    if (m_close_after_check) {
-        m_close_after_check = false;
-        close();
-    }
+void MainWindow::_apply_workflow_progress(const WorkflowProgress& payload) {
+    m_operations->progress().apply(payload);
+}
+
+void MainWindow::_apply_workflow_progress(const QVariant& payload) {
+    m_operations->progress().apply(payload);
+}
+
+void MainWindow::_reset_workflow_progress() {
+    m_operations->progress().reset();
+}
+
+void MainWindow::_mark_workflow_progress_complete() {
+    m_operations->progress().mark_complete();
+}
+
+void MainWindow::_sync_owned_progress(bool include_status) {
+    m_operations->progress().sync_owned(include_status);
+}
+
+void MainWindow::_set_running_state(bool running) {
+    m_operations->_set_running_state(running);
+}
+
+void MainWindow::_set_background_operation_state(bool running) {
+    m_operations->_set_background_operation_state(running);
+}
+
+void MainWindow::_update_run_enabled() {
+    m_operations->_update_run_enabled();
+}
+
+QFrame* MainWindow::_build_workflow_progress_panel(const QString& owner, QWidget* parent) {
+    return m_operations->progress().build_panel(owner, parent);
+}
+
+void MainWindow::_focus_result_panel(int page_index, QWidget* panel, QScrollArea* scroll) {
+    _navigate_to(page_index);
+    QTimer::singleShot(0, this, [panel = QPointer<QWidget>(panel), scroll = QPointer<QScrollArea>(scroll)] {
+        if (!panel) {
+            return;
+        }
+        if (scroll) {
+            scroll->ensureWidgetVisible(panel, 0, 24);
+        }
+        panel->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     log_info(u"Application window close requested"_s, u"window_close_requested"_s);
-    if (m_running == RunningOperation::Verification || m_running == RunningOperation::Comparison ||
-        m_running == RunningOperation::PdfExport) {
+    if (m_operations->background_operation_in_flight()) {
         log_info(u"Application window close deferred"_s, u"window_close_deferred"_s,
                  {{u"reason"_s, u"background_operation_running"_s}});
         _set_status(u"Wait for background export/comparison/verification to finish before closing."_s);
         event->ignore();
         return;
     }
-    if (m_running == RunningOperation::Check) {
+    if (m_operations->check_in_flight()) {
         log_info(u"Application window close deferred"_s, u"window_close_deferred"_s,
                  {{u"reason"_s, u"audit_cancellation_requested"_s}});
-        m_close_after_check = true;
-        if (m_cancel_check) {
-            m_cancel_check();
-        }
+        m_operations->cancel_check_before_close();
         _set_status(u"Cancelling before close..."_s);
         event->ignore();
         return;

@@ -1,22 +1,27 @@
 #pragma once
 
+#include "workflows/workflow_progress.h"
+
 #include <QMainWindow>
 #include <QPointer>
+#include <QVariant>
 
 #include <exception>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
+class QFrame;
 class QLabel;
 class QMessageBox;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 class QWidget;
 
 namespace norvale {
 
+class BackgroundOperations;
 class DialogResponder;
 class GuidanceController;
 class RecentHistoryStore;
@@ -30,8 +35,6 @@ class MainWindow final : public QMainWindow {
 public:
     enum Page { HomePage = 0, CheckPage = 1, VerifyPage = 2, ComparePage = 3, ProfilesPage = 4 };
     enum class CompareMode { Live, SavedRecord };
-    // The background operation that currently holds the window, if any.
-    enum class RunningOperation { None, Check, Verification, Comparison, PdfExport };
 
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
@@ -45,20 +48,29 @@ public:
     QString workflow_name(int index) const;
 
     CompareMode compare_mode() const { return m_compare_mode; }
-    // Selects the Compare mode; refused (false) while a background operation runs and the mode differs.
+    // Selects the Compare mode; refused (false) for a different mode while an operation runs or the
+    // comparison slot still holds a thread.
     bool select_compare_mode(CompareMode mode);
 
-    // The background-operation layer reports what runs; the close rules read it.
-    void set_running_operation(RunningOperation operation);
-    RunningOperation running_operation() const { return m_running; }
-    // How a running check is cancelled, as its "Cancel" button does.
-    void set_check_cancel_handler(std::function<void()> handler) { m_cancel_check = std::move(handler); }
-    // Called by the check's clean-up: closes the window when a close was deferred for it.
-    void finish_check_cleanup();
-    bool close_after_check_pending() const { return m_close_after_check; }
+    // The background operations: slots, locked controls, cancel buttons and progress panels.
+    BackgroundOperations& operations() { return *m_operations; }
+    const BackgroundOperations& operations() const { return *m_operations; }
 
-    QString status_text() const { return m_status_text; }
+    // The window operations the pages use while they run work (see BackgroundOperations).
+    bool _is_busy() const;
+    QString status_text() const;
     void _set_status(const QString& text);
+    void _apply_workflow_progress(const WorkflowProgress& payload);
+    void _apply_workflow_progress(const QVariant& payload);
+    void _reset_workflow_progress();
+    void _mark_workflow_progress_complete();
+    void _sync_owned_progress(bool include_status = false);
+    void _set_running_state(bool running);
+    void _set_background_operation_state(bool running);
+    void _update_run_enabled();
+    QFrame* _build_workflow_progress_panel(const QString& owner, QWidget* parent);
+    // Shows the page, then on the next turn scrolls `panel` into view in `scroll` and focuses it.
+    void _focus_result_panel(int page_index, QWidget* panel, QScrollArea* scroll);
 
     bool guidance_enabled() const;
     // Stores the preference; false (and nothing changes) when it cannot be saved.
@@ -103,13 +115,10 @@ private:
     ResizeFitDispatcher* m_resize_fits = nullptr;
 
     CompareMode m_compare_mode = CompareMode::Live;
-    RunningOperation m_running = RunningOperation::None;
-    std::function<void()> m_cancel_check;
-    bool m_close_after_check = false;
+    BackgroundOperations* m_operations = nullptr;
     GuidanceController* m_guidance = nullptr;
     RecentHistoryStore* m_history = nullptr;
     std::unique_ptr<DialogResponder> m_dialogs;
-    QString m_status_text = QStringLiteral("Idle");
 };
 
 } // namespace norvale

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -59,9 +60,11 @@ QString finding_category(const QString& rule_id) {
 
 // Counts only, never names, paths or profile texts.
 void log_decision_record(const RuleList& rules, const AuditResult& result, const AuditSummary& summary,
-                         const ScanInventory& inventory, const DuplicateTotals& duplicates, qint64 elapsed_ms) {
+                         const ScanInventory& inventory, const DuplicateTotals& duplicates,
+                         qint64 elapsed_ms) {
     const auto rules_total = static_cast<qint64>(rules.size());
-    const qint64 rules_evaluated = result.rules_evaluated_count != 0 ? result.rules_evaluated_count : rules_total;
+    const qint64 rules_evaluated =
+        result.rules_evaluated_count != 0 ? result.rules_evaluated_count : rules_total;
 
     std::map<QString, qint64> category_rules;
     std::map<QString, qint64> category_findings;
@@ -200,8 +203,8 @@ AuditWorkerResultPtr AuditWorker::execute() {
     cancellation_point();
 
     enter_stage(u"load_profile"_s, u"Loading profile..."_s);
-    send_progress(
-        indeterminate_progress(u"load_profile"_s, u"Loading profile"_s, u"Loading profile requirements..."_s));
+    send_progress(indeterminate_progress(u"load_profile"_s, u"Loading profile"_s,
+                                         u"Loading profile requirements..."_s));
     const PackageProfile profile = m_profile ? *m_profile : load_profile(*m_profile_path);
     QStringList enabled_checks = enabled_check_labels(profile.rules);
     cancellation_point();
@@ -230,13 +233,17 @@ AuditWorkerResultPtr AuditWorker::execute() {
     cancellation_point();
 
     enter_stage(u"run_audit_rules"_s, u"Running audit rules..."_s);
-    send_progress(indeterminate_progress(u"check_requirements"_s, u"Checking requirements"_s,
-                                         u"Evaluating profile requirements against discovered inventory..."_s));
+    send_progress(
+        indeterminate_progress(u"check_requirements"_s, u"Checking requirements"_s,
+                               u"Evaluating profile requirements against discovered inventory..."_s));
     AuditResult engine = run_audit(inventory, core_rules);
     std::vector<AuditIssue> issues = std::move(engine.issues);
+    std::vector<AuditIssue> scan_findings;
+    scan_findings.reserve(inventory.issues.size());
     for (const ScanIssue& issue : inventory.issues) {
-        issues.push_back(scan_issue_finding(issue));
+        scan_findings.push_back(scan_issue_finding(issue));
     }
+    std::vector<std::vector<AuditIssue>> duplicate_findings;
 
     DuplicateTotals duplicate_totals;
     for (const DuplicateContentRule* rule : duplicate_rules) {
@@ -253,11 +260,16 @@ AuditWorkerResultPtr AuditWorker::execute() {
         if (detection.cancelled || is_cancelled()) {
             throw RunCancelled{};
         }
-        std::move(detection.issues.begin(), detection.issues.end(), std::back_inserter(issues));
+        duplicate_findings.push_back(std::move(detection.issues));
     }
     cancellation_point();
 
-    sort_audit_issues(issues);
+    // The engine's findings are in the finding order already: merging the rest in, in the order
+    // they were appended, is the same as one stable sort of everything.
+    merge_into_finding_order(issues, std::move(scan_findings));
+    for (std::vector<AuditIssue>& findings : duplicate_findings) {
+        merge_into_finding_order(issues, std::move(findings));
+    }
     AuditResult result{
         .issues = std::move(issues),
         .rule_internal_error_count = engine.rule_internal_error_count,

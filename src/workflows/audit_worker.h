@@ -35,7 +35,8 @@ public:
     AuditWorker(QString package_path, QString profile_path);
     AuditWorker(QString package_path, PackageProfile profile);
     // Exactly one of the two must be given; throws AuditWorkerArgumentError otherwise.
-    AuditWorker(QString package_path, std::optional<QString> profile_path, std::optional<PackageProfile> profile);
+    AuditWorker(QString package_path, std::optional<QString> profile_path,
+                std::optional<PackageProfile> profile);
 
     // Runs the whole check on the calling (worker) thread. Once only.
     void run();

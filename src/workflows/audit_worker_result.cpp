@@ -1,10 +1,49 @@
 #include "workflows/audit_worker_result.h"
 
+#include "support/text.h"
+
+#include <algorithm>
+#include <iterator>
+
 using namespace Qt::StringLiterals;
 
 namespace norvale {
 
 namespace {
+
+// The finding order of AuditIssue::sort_key, comparing field by field and folding a text only when
+// the earlier fields tie and the exact texts differ: long explanations are rarely folded.
+int compare_in_finding_order(const AuditIssue& a, const AuditIssue& b) {
+    const int rank_a = severity_order(a.severity);
+    const int rank_b = severity_order(b.severity);
+    if (rank_a != rank_b) {
+        return rank_a < rank_b ? -1 : 1;
+    }
+    const QString none;
+    const std::pair<QString, QString> codes{to_string(a.issue_code), to_string(b.issue_code)};
+    const std::pair<const QString*, const QString*> texts[] = {
+        {&codes.first, &codes.second},
+        {a.relative_path ? &*a.relative_path : &none, b.relative_path ? &*b.relative_path : &none},
+        {&a.rule_id, &b.rule_id},
+        {&a.title, &b.title},
+        {&a.explanation, &b.explanation},
+        {a.expected ? &*a.expected : &none, b.expected ? &*b.expected : &none},
+        {a.actual ? &*a.actual : &none, b.actual ? &*b.actual : &none},
+    };
+    for (const auto& [mine, theirs] : texts) {
+        if (*mine == *theirs) {
+            continue;
+        }
+        if (const int order = compare_code_points(fold_case(*mine), fold_case(*theirs)); order != 0) {
+            return order;
+        }
+    }
+    return 0;
+}
+
+bool precedes(const AuditIssue& a, const AuditIssue& b) {
+    return compare_in_finding_order(a, b) < 0;
+}
 
 template <typename Setting>
 void add_if_enabled(QStringList& labels, const std::optional<Setting>& setting, const QString& label) {
@@ -44,6 +83,41 @@ AuditIssue scan_issue_finding(const ScanIssue& issue) {
         .actual = u"Scanner reported an access or traversal problem"_s,
         .rule_id = SCANNER_RULE_ID,
     };
+}
+
+void merge_into_finding_order(std::vector<AuditIssue>& sorted, std::vector<AuditIssue> added) {
+    if (added.empty()) {
+        return;
+    }
+    if (!std::is_sorted(added.begin(), added.end(), precedes)) {
+        std::stable_sort(added.begin(), added.end(), precedes);
+    }
+    std::vector<AuditIssue> merged;
+    merged.reserve(sorted.size() + added.size());
+    auto next = sorted.begin();
+    for (AuditIssue& issue : added) {
+        const auto after = [&issue](const AuditIssue& existing) {
+            return precedes(issue, existing);
+        };
+        // Gallop to a window holding the first existing finding that sorts after this one; equal
+        // existing findings stay in front, as a stable sort keeps them.
+        auto low = next;
+        auto high = sorted.end();
+        for (std::ptrdiff_t step = 1; sorted.end() - low > step; step *= 2) {
+            const auto probe = low + (step - 1);
+            if (after(*probe)) {
+                high = probe + 1;
+                break;
+            }
+            low = probe + 1;
+        }
+        const auto bound = std::upper_bound(low, high, issue, precedes);
+        std::move(next, bound, std::back_inserter(merged));
+        merged.push_back(std::move(issue));
+        next = bound;
+    }
+    std::move(next, sorted.end(), std::back_inserter(merged));
+    sorted = std::move(merged);
 }
 
 } // namespace norvale

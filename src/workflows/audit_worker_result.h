@@ -39,6 +39,10 @@ inline const QString SCANNER_RULE_ID = QStringLiteral("scanner");
 // The FAIL finding that stands for one scan issue (rule id "scanner").
 AuditIssue scan_issue_finding(const ScanIssue& issue);
 
+// Adds findings to a list already in the finding order. The result equals a stable sort of the
+// concatenation, at the cost of a galloping merge that folds only the texts it must compare.
+void merge_into_finding_order(std::vector<AuditIssue>& sorted, std::vector<AuditIssue> added);
+
 } // namespace norvale
 
 Q_DECLARE_METATYPE(norvale::AuditWorkerResultPtr)

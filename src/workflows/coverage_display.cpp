@@ -46,16 +46,17 @@ QString exceptions_line(const CoverageLedger& ledger, bool excluded_always_count
                                  : u"Not available"_s;
     return u"Coverage exceptions: Excluded: %1 | Skipped: %2 | Could not read: %3 | Unavailable: %4 | "
            u"Errors: %5"_s.arg(excluded)
-        .arg(totals.skipped_count)
-        .arg(totals.could_not_read_count)
-        .arg(totals.unavailable_count)
-        .arg(totals.error_count);
+               .arg(totals.skipped_count)
+               .arg(totals.could_not_read_count)
+               .arg(totals.unavailable_count)
+               .arg(totals.error_count);
 }
 
 // Check and Verify: unknown discovered totals or any exception other than an exclusion.
 bool coverage_incomplete(const CoverageTotals& totals) {
-    return !totals.discovered_files_total || !totals.discovered_directories_total || totals.skipped_count > 0 ||
-           totals.could_not_read_count > 0 || totals.unavailable_count > 0 || totals.error_count > 0;
+    return !totals.discovered_files_total || !totals.discovered_directories_total ||
+           totals.skipped_count > 0 || totals.could_not_read_count > 0 || totals.unavailable_count > 0 ||
+           totals.error_count > 0;
 }
 
 // Live compare also counts a gap between discovered and examined, or any exclusion, as limited.
@@ -145,21 +146,26 @@ QString coverage_reason_text(const QString& reason_code, bool scan_complete) {
         return u"Selected path could not be confirmed as a readable folder."_s;
     }
     if (code == kMissingInScannedFolder) {
-        return scan_complete ? u"Saved record expected this file, but it was not found in the completed scan."_s
-                             : u"Saved record expected this file, but scan coverage was incomplete; the path "
-                               u"was not found among examined files."_s;
+        return scan_complete
+                   ? u"Saved record expected this file, but it was not found in the completed scan."_s
+                   : u"Saved record expected this file, but scan coverage was incomplete; the path "
+                     u"was not found among examined files."_s;
     }
     static const std::array<std::pair<QString, QString>, 10> prefixes = {{
-        {u"DIRECTORY_ENUM_ACCESS_DENIED"_s, u"Folder contents could not be listed because access was denied."_s},
-        {u"DIRECTORY_ENUM_INVALID_PATH"_s, u"Folder contents could not be listed because the path was invalid."_s},
+        {u"DIRECTORY_ENUM_ACCESS_DENIED"_s,
+         u"Folder contents could not be listed because access was denied."_s},
+        {u"DIRECTORY_ENUM_INVALID_PATH"_s,
+         u"Folder contents could not be listed because the path was invalid."_s},
         {u"DIRECTORY_ENUM_PATH_TOO_LONG"_s,
          u"Folder contents could not be listed because the path was too long."_s},
         {u"DIRECTORY_ENUM_OS_ERROR"_s,
          u"Folder contents could not be listed because of an operating system error."_s},
-        {u"DIRECTORY_ENUM_UNKNOWN"_s, u"Folder contents could not be listed due to an unknown access error."_s},
+        {u"DIRECTORY_ENUM_UNKNOWN"_s,
+         u"Folder contents could not be listed due to an unknown access error."_s},
         {u"FILE_METADATA_ACCESS_DENIED"_s, u"File metadata could not be read because access was denied."_s},
         {u"FILE_METADATA_INVALID_PATH"_s, u"File metadata could not be read because the path was invalid."_s},
-        {u"FILE_METADATA_PATH_TOO_LONG"_s, u"File metadata could not be read because the path was too long."_s},
+        {u"FILE_METADATA_PATH_TOO_LONG"_s,
+         u"File metadata could not be read because the path was too long."_s},
         {u"FILE_METADATA_OS_ERROR"_s,
          u"File metadata could not be read because of an operating system error."_s},
         {u"FILE_METADATA_UNKNOWN"_s,
@@ -197,8 +203,8 @@ CheckCoverageDetailRow coverage_detail_row(const CoverageEntry& entry, bool side
 }
 
 CheckCoverageDisplay build_check_coverage_display(const std::optional<CoverageLedger>& ledger) {
-    static const SummaryLabels labels = {u"Files discovered"_s, u"Folders discovered"_s, u"Files inventoried"_s,
-                                         u"Folders inventoried"_s};
+    static const SummaryLabels labels = {u"Files discovered"_s, u"Folders discovered"_s,
+                                         u"Files inventoried"_s, u"Folders inventoried"_s};
     const QString workflow_note = u"Coverage evidence source: scanner observations from this Check run."_s;
     if (!ledger) {
         return no_ledger_display(labels, u"Coverage evidence is unavailable for this result."_s,
@@ -230,8 +236,8 @@ CheckCoverageDisplay build_verify_coverage_display(const std::optional<CoverageL
                                  u"Run Verify again to capture coverage evidence."_s, workflow_note);
     }
     const auto& entries = ledger->entries();
-    const bool any_scan_exception =
-        std::any_of(entries.begin(), entries.end(), [](const CoverageEntry& e) { return !is_missing_expected(e); });
+    const bool any_scan_exception = std::any_of(
+        entries.begin(), entries.end(), [](const CoverageEntry& e) { return !is_missing_expected(e); });
     const bool any_missing_expected = std::any_of(entries.begin(), entries.end(), is_missing_expected);
     const CoverageTotals& totals = ledger->totals();
     const bool scan_complete =
@@ -256,23 +262,24 @@ CheckCoverageDisplay build_verify_coverage_display(const std::optional<CoverageL
         }
     }
     if (!ledger->has_category(CoverageCategory::EXCLUDED)) {
-        display.details_note_text = u"No authoritative exclusion evidence is available in this verify workflow."_s;
+        display.details_note_text =
+            u"No authoritative exclusion evidence is available in this verify workflow."_s;
     }
     display.detail_rows = detail_rows(*ledger, false, scan_complete);
     display.workflow_note_text = workflow_note;
     return display;
 }
 
-CheckCoverageDisplay build_saved_record_compare_coverage_display(const std::optional<CoverageLedger>& ledger) {
+CheckCoverageDisplay
+build_saved_record_compare_coverage_display(const std::optional<CoverageLedger>& ledger) {
     static const SummaryLabels labels = {u"Files discovered now"_s, u"Folders discovered now"_s,
                                          u"Files inventoried now"_s, u"Folders inventoried now"_s};
     const QString workflow_note =
         u"Coverage evidence source: saved-record comparison only (no live folder scan in this workflow)."_s;
     if (!ledger) {
-        return no_ledger_display(labels,
-                                 u"Coverage evidence is unavailable for this saved-record comparison result."_s,
-                                 u"Run Compare Versions again to capture coverage evidence metadata."_s,
-                                 workflow_note);
+        return no_ledger_display(
+            labels, u"Coverage evidence is unavailable for this saved-record comparison result."_s,
+            u"Run Compare Versions again to capture coverage evidence metadata."_s, workflow_note);
     }
     CheckCoverageDisplay display;
     display.summary_text = ledger_summary(labels, *ledger);
@@ -297,9 +304,9 @@ CheckCoverageDisplay build_live_compare_coverage_display(const std::optional<Cov
             u"Files successfully hashed across Folder A and Folder B"_s,
             u"Folders inventoried across Folder A and Folder B"_s,
         };
-        return no_ledger_display(unknown_labels,
-                                 u"Coverage evidence is unavailable for this live folder comparison result."_s,
-                                 u"Run Live Folder Compare again to capture coverage evidence."_s, workflow_note);
+        return no_ledger_display(
+            unknown_labels, u"Coverage evidence is unavailable for this live folder comparison result."_s,
+            u"Run Live Folder Compare again to capture coverage evidence."_s, workflow_note);
     }
     static const SummaryLabels labels = {
         u"Regular files discovered for comparison across Folder A and Folder B"_s,

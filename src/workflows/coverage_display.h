@@ -25,7 +25,7 @@ struct CheckCoverageDisplay {
     QString exceptions_text; // "Coverage exceptions: ..."
     std::optional<QString> warning_text = std::nullopt;
     std::optional<QString> details_note_text = std::nullopt;
-    std::vector<CheckCoverageDetailRow> detail_rows = {}; // in ledger order
+    std::vector<CheckCoverageDetailRow> detail_rows = {};     // in ledger order
     std::optional<QString> workflow_note_text = std::nullopt; // always set by the builders below
 
     bool operator==(const CheckCoverageDisplay& other) const = default;

@@ -27,7 +27,7 @@ CoverageItemType root_or_item(const std::optional<QString>& relative_path, bool 
     }
     const QString trimmed = path.trimmed();
     return blank_is_root && (trimmed.isEmpty() || trimmed == u"."_s) ? CoverageItemType::ROOT
-                                                                      : CoverageItemType::ITEM;
+                                                                     : CoverageItemType::ITEM;
 }
 
 // A subcode the two appending rows accept; anything else reads as UNKNOWN.

@@ -12,7 +12,8 @@ namespace norvale {
 namespace {
 
 CoverageEntry entry(CoverageCategory category, const QString& path, const QString& reason,
-                    const QString& explanation = u"because"_s, CoverageItemType type = CoverageItemType::ITEM) {
+                    const QString& explanation = u"because"_s,
+                    CoverageItemType type = CoverageItemType::ITEM) {
     return CoverageEntry{
         .category = category,
         .relative_path = path,
@@ -27,8 +28,8 @@ CoverageEntry entry(CoverageCategory category, const QString& path, const QStrin
 QStringList describe(const CoverageLedger& ledger) {
     QStringList lines;
     for (const CoverageEntry& e : ledger.entries()) {
-        lines << QStringList{to_string(e.category), e.relative_path, e.reason_code, e.explanation,
-                             e.workflow_context, e.source_context, to_string(e.item_type)}
+        lines << QStringList{to_string(e.category), e.relative_path,  e.reason_code,         e.explanation,
+                             e.workflow_context,    e.source_context, to_string(e.item_type)}
                      .join(u'|');
     }
     return lines;
@@ -51,9 +52,9 @@ private slots:
 void TestCoverageLedger::negative_total_is_refused_data() {
     QTest::addColumn<int>("negative");
     QTest::addColumn<QString>("named");
-    const QStringList names = {u"discovered_items_total"_s, u"discovered_files_total"_s,
+    const QStringList names = {u"discovered_items_total"_s,       u"discovered_files_total"_s,
                                u"discovered_directories_total"_s, u"examined_items_total"_s,
-                               u"examined_files_total"_s, u"examined_directories_total"_s};
+                               u"examined_files_total"_s,         u"examined_directories_total"_s};
     for (int i = 0; i < names.size(); ++i) {
         QTest::newRow(qPrintable(names[i])) << i << names[i];
     }
@@ -63,9 +64,9 @@ void TestCoverageLedger::negative_total_is_refused() {
     QFETCH(int, negative);
     QFETCH(QString, named);
     CoverageLedgerInput input{.workflow_context = u"check"_s, .source_context = u"scanner"_s};
-    std::optional<qint64>* totals[] = {&input.discovered_items_total, &input.discovered_files_total,
-                                       &input.discovered_directories_total, &input.examined_items_total,
-                                       &input.examined_files_total, &input.examined_directories_total};
+    std::optional<qint64>* totals[] = {
+        &input.discovered_items_total, &input.discovered_files_total, &input.discovered_directories_total,
+        &input.examined_items_total,   &input.examined_files_total,   &input.examined_directories_total};
     for (int i = 0; i < 6; ++i) {
         *totals[i] = i == negative ? -1 : 0;
     }
@@ -149,8 +150,8 @@ void TestCoverageLedger::order_is_by_sort_key_whatever_the_input_order() {
         entry(CoverageCategory::ERROR, u"Straße"_s, u"R"_s),
     };
     const QStringList expected = {
-        u"ERROR|A|R"_s,        u"ERROR|a|Q|FILE"_s, u"ERROR|a|Q|ITEM"_s, u"ERROR|a|R"_s,
-        u"EXCLUDED|a|R"_s,     u"SKIPPED|b|R"_s,    u"ERROR|STRASSE|R"_s, u"ERROR|Straße|R"_s,
+        u"ERROR|A|R"_s,       u"ERROR|a|Q|FILE"_s,      u"ERROR|a|Q|ITEM"_s,  u"ERROR|a|R"_s,
+        u"EXCLUDED|a|R"_s,    u"SKIPPED|b|R"_s,         u"ERROR|STRASSE|R"_s, u"ERROR|Straße|R"_s,
         u"ERROR|x\uFFFD|R"_s, u"ERROR|x\U0001F600|R"_s,
     };
     const auto short_form = [](const CoverageLedger& ledger) {

@@ -167,64 +167,10 @@ private slots:
         QFile::remove(g_settings_path);
     }
 
-    void compare_mode_is_locked_while_busy() {
-        MainWindow window;
-        window.show();
-        QTest::mouseClick(nav_button(window, u"Compare Saved Versions"_s), Qt::LeftButton);
-        window.set_running_operation(MainWindow::RunningOperation::Comparison);
-        window._navigate_to(MainWindow::HomePage);
-        QTest::mouseClick(nav_button(window, u"Compare Live Folders"_s), Qt::LeftButton);
-        QCOMPARE(window.current_page_index(), int(MainWindow::HomePage));
-        QCOMPARE(window.compare_mode(), MainWindow::CompareMode::SavedRecord);
-        QTest::mouseClick(nav_button(window, u"Compare Saved Versions"_s), Qt::LeftButton);
-        QCOMPARE(window.current_page_index(), int(MainWindow::ComparePage));
-        window.set_running_operation(MainWindow::RunningOperation::None);
-    }
-
     void window_fits_the_screen() {
         MainWindow window;
         const QSize available = window.screen()->availableGeometry().size();
         QCOMPARE(window.size(), QSize(1280, 900).boundedTo(available));
-    }
-
-    void close_is_refused_during_background_work_data() {
-        QTest::addColumn<int>("operation");
-        QTest::newRow("verification") << int(MainWindow::RunningOperation::Verification);
-        QTest::newRow("comparison") << int(MainWindow::RunningOperation::Comparison);
-        QTest::newRow("pdf export") << int(MainWindow::RunningOperation::PdfExport);
-    }
-    void close_is_refused_during_background_work() {
-        QFETCH(int, operation);
-        MainWindow window;
-        window.show();
-        window.set_running_operation(MainWindow::RunningOperation(operation));
-        QVERIFY(!window.close());
-        QVERIFY(window.isVisible());
-        QCOMPARE(window.status_text(),
-                 u"Wait for background export/comparison/verification to finish before closing."_s);
-        QVERIFY(log_text().contains(u"reason=background_operation_running"_s));
-        QCOMPARE(session_state().value(u"clean_shutdown"_s).toBool(), false);
-        window.set_running_operation(MainWindow::RunningOperation::None);
-    }
-
-    void close_during_a_check_cancels_then_closes() {
-        MainWindow window;
-        window.show();
-        int cancels = 0;
-        window.set_check_cancel_handler([&] { ++cancels; });
-        window.set_running_operation(MainWindow::RunningOperation::Check);
-        QVERIFY(!window.close());
-        QCOMPARE(cancels, 1);
-        QCOMPARE(window.status_text(), u"Cancelling before close..."_s);
-        QVERIFY(window.close_after_check_pending());
-        QVERIFY(log_text().contains(u"reason=audit_cancellation_requested"_s));
-        QCOMPARE(session_state().value(u"clean_shutdown"_s).toBool(), false);
-
-        window.finish_check_cleanup(); // the worker's clean-up closes without a second request
-        QVERIFY(!window.isVisible());
-        QVERIFY(!window.close_after_check_pending());
-        QCOMPARE(session_state().value(u"clean_shutdown"_s).toBool(), true);
-        QCOMPARE(session_state().value(u"active"_s).toBool(), false);
     }
 
     void idle_close_marks_clean_shutdown() {

@@ -44,7 +44,7 @@ const QString kProfileName = u"Confidential Delivery Profile"_s;
 const QString kProfileId = u"delivery-7"_s;
 
 const QStringList kAllStages = {
-    u"Validating input paths..."_s, u"Loading profile..."_s,  u"Scanning package..."_s,
+    u"Validating input paths..."_s, u"Loading profile..."_s,     u"Scanning package..."_s,
     u"Compiling rules..."_s,        u"Running audit rules..."_s, u"Hashing and checking duplicates..."_s,
     u"Building summary..."_s,
 };
@@ -143,7 +143,8 @@ QMap<QString, QString> last_log_fields(const QString& log_dir, const QString& ev
     }
     QString line;
     for (const QString& candidate : QString::fromUtf8(log.readAll()).split(u'\n')) {
-        if (candidate.contains(u"| event="_s + event + u" |"_s) || candidate.endsWith(u"| event="_s + event)) {
+        if (candidate.contains(u"| event="_s + event + u" |"_s) ||
+            candidate.endsWith(u"| event="_s + event)) {
             line = candidate;
         }
     }
@@ -240,8 +241,8 @@ void TestAuditWorker::full_run_from_profile_file() {
 
     // Each stage announces itself before its payloads; hashing sends only the detection's snapshots.
     QStringList expected_events = {u"started"_s};
-    const QStringList keys = {u"validate_inputs"_s, u"load_profile"_s, u"discover_files"_s, u"compile_rules"_s,
-                              u"check_requirements"_s};
+    const QStringList keys = {u"validate_inputs"_s, u"load_profile"_s, u"discover_files"_s,
+                              u"compile_rules"_s, u"check_requirements"_s};
     for (int i = 0; i < keys.size(); ++i) {
         expected_events << u"stage "_s + kAllStages[i] << u"progress "_s + keys[i];
     }
@@ -340,7 +341,8 @@ void TestAuditWorker::full_run_from_profile_file() {
         QVERIFY2(fields.value(it.key()) == it.value(), qPrintable(it.key() + u" in "_s + line));
     }
     QVERIFY(fields.contains(u"elapsed_ms"_s));
-    for (const QString& secret : {kProfileName, kProfileId, u"report"_s, u"manifest"_s, u".tmp"_s, u"northern"_s}) {
+    for (const QString& secret :
+         {kProfileName, kProfileId, u"report"_s, u"manifest"_s, u".tmp"_s, u"northern"_s}) {
         QVERIFY2(!line.contains(secret), qPrintable(line));
     }
 }
@@ -382,7 +384,8 @@ void TestAuditWorker::input_failures_data() {
     QTest::newRow("folder is a file") << u"good.json"_s << u"good.json"_s << bad_folder << kAllStages[0];
     QTest::newRow("profile vanished") << u"pkg"_s << u"vanished.json"_s << bad_profile << kAllStages[0];
     QTest::newRow("profile is a folder") << u"pkg"_s << u"pkg"_s << bad_profile << kAllStages[0];
-    QTest::newRow("profile unreadable as a profile") << u"pkg"_s << u"broken.json"_s << QString() << kAllStages[1];
+    QTest::newRow("profile unreadable as a profile")
+        << u"pkg"_s << u"broken.json"_s << QString() << kAllStages[1];
 }
 
 void TestAuditWorker::input_failures() {
@@ -478,11 +481,12 @@ void TestAuditWorker::cancel_during_hashing_stops_inside_a_large_file() {
     rules.duplicate_content = DuplicateContentProfileRule{.enabled = true, .chunk_size = 1 << 20};
     WorkerRun run(std::make_unique<AuditWorker>(tree.path(u"pkg"_s), profile_with(rules)));
     AuditWorker* worker = &run.worker();
-    QObject::connect(&run.relay, &Relay::progress_changed, &run.relay, [worker](const WorkflowProgress& payload) {
-        if (payload.stage_key == u"hash_duplicates"_s) {
-            worker->request_cancel(); // from the test (GUI) thread
-        }
-    });
+    QObject::connect(&run.relay, &Relay::progress_changed, &run.relay,
+                     [worker](const WorkflowProgress& payload) {
+                         if (payload.stage_key == u"hash_duplicates"_s) {
+                             worker->request_cancel(); // from the test (GUI) thread
+                         }
+                     });
     QVERIFY(run.run_to_end());
     QCOMPARE(run.cancelled.count(), 1);
     QCOMPARE(run.completed.count() + run.failed.count(), 0);

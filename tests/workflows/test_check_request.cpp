@@ -63,8 +63,8 @@ void TestCheckRequest::refusals() {
 }
 
 void TestCheckRequest::accepted_request_holds_trimmed_paths() {
-    const CheckRequestValidation validation =
-        validate_check_request(u"  "_s + m_tree.path(u"pkg-link"_s) + u"\t"_s, m_tree.path(u"profile.json"_s) + u" "_s);
+    const CheckRequestValidation validation = validate_check_request(
+        u"  "_s + m_tree.path(u"pkg-link"_s) + u"\t"_s, m_tree.path(u"profile.json"_s) + u" "_s);
     QVERIFY(!validation.message);
     QVERIFY(validation.request);
     QCOMPARE(validation.request->package_path, m_tree.path(u"pkg-link"_s));

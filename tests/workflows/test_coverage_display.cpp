@@ -23,9 +23,11 @@ const QString kLiveExcludedNote =
 const QString kDirectoryNote =
     u"Directory totals are not established by this result; full folder coverage cannot be confirmed."_s;
 const QString kCheckExclusionNote = u"No recorded exclusion evidence is available in this check workflow."_s;
-const QString kMissingComplete = u"Saved record expected this file, but it was not found in the completed scan."_s;
-const QString kMissingIncomplete = u"Saved record expected this file, but scan coverage was incomplete; the path "
-                                   u"was not found among examined files."_s;
+const QString kMissingComplete =
+    u"Saved record expected this file, but it was not found in the completed scan."_s;
+const QString kMissingIncomplete =
+    u"Saved record expected this file, but scan coverage was incomplete; the path "
+    u"was not found among examined files."_s;
 
 CoverageEntry entry(CoverageCategory category, const QString& path, const QString& reason,
                     const QString& source = u"verification"_s, const QString& explanation = u" evidence "_s) {
@@ -94,35 +96,39 @@ void TestCoverageDisplay::without_ledger_data() {
     QTest::addColumn<QString>("warning");
     QTest::addColumn<QString>("note");
     QTest::addColumn<QString>("workflow_note");
-    QTest::newRow("check") << Builder(&build_check_coverage_display)
-                           << u"Coverage summary: Files discovered: Unknown | Folders discovered: Unknown | Files "
-                              u"inventoried: Unknown | Folders inventoried: Unknown"_s
-                           << u"Coverage evidence is unavailable for this result."_s
-                           << u"Run Check again to capture coverage evidence."_s
-                           << u"Coverage evidence source: scanner observations from this Check run."_s;
-    QTest::newRow("verify") << Builder(&build_verify_coverage_display)
-                            << u"Coverage summary: Files discovered: Unknown | Folders discovered: Unknown | Files "
-                               u"successfully hashed: Unknown | Folders inventoried: Unknown"_s
-                            << u"Coverage evidence is unavailable for this verification result."_s
-                            << u"Run Verify again to capture coverage evidence."_s
-                            << u"Coverage evidence source: verification output from this run (saved record + "
-                               u"scanned destination folder)."_s;
-    QTest::newRow("saved records") << Builder(&build_saved_record_compare_coverage_display)
-                                   << u"Coverage summary: Files discovered now: Unknown | Folders discovered now: "
-                                      u"Unknown | Files inventoried now: Unknown | Folders inventoried now: Unknown"_s
-                                   << u"Coverage evidence is unavailable for this saved-record comparison result."_s
-                                   << u"Run Compare Versions again to capture coverage evidence metadata."_s
-                                   << u"Coverage evidence source: saved-record comparison only (no live folder "
-                                      u"scan in this workflow)."_s;
-    QTest::newRow("live") << Builder(&build_live_compare_coverage_display)
-                          << u"Coverage summary: Files discovered across Folder A and Folder B: Unknown | Folders "
-                             u"discovered across Folder A and Folder B: Unknown | Files successfully hashed "
-                             u"across Folder A and Folder B: Unknown | Folders inventoried across Folder A and "
-                             u"Folder B: Unknown"_s
-                          << u"Coverage evidence is unavailable for this live folder comparison result."_s
-                          << u"Run Live Folder Compare again to capture coverage evidence."_s
-                          << u"Coverage evidence source: live comparison scan and hash output for Folder A and "
-                             u"Folder B."_s;
+    QTest::newRow("check")
+        << Builder(&build_check_coverage_display)
+        << u"Coverage summary: Files discovered: Unknown | Folders discovered: Unknown | Files "
+           u"inventoried: Unknown | Folders inventoried: Unknown"_s
+        << u"Coverage evidence is unavailable for this result."_s
+        << u"Run Check again to capture coverage evidence."_s
+        << u"Coverage evidence source: scanner observations from this Check run."_s;
+    QTest::newRow("verify")
+        << Builder(&build_verify_coverage_display)
+        << u"Coverage summary: Files discovered: Unknown | Folders discovered: Unknown | Files "
+           u"successfully hashed: Unknown | Folders inventoried: Unknown"_s
+        << u"Coverage evidence is unavailable for this verification result."_s
+        << u"Run Verify again to capture coverage evidence."_s
+        << u"Coverage evidence source: verification output from this run (saved record + "
+           u"scanned destination folder)."_s;
+    QTest::newRow("saved records")
+        << Builder(&build_saved_record_compare_coverage_display)
+        << u"Coverage summary: Files discovered now: Unknown | Folders discovered now: "
+           u"Unknown | Files inventoried now: Unknown | Folders inventoried now: Unknown"_s
+        << u"Coverage evidence is unavailable for this saved-record comparison result."_s
+        << u"Run Compare Versions again to capture coverage evidence metadata."_s
+        << u"Coverage evidence source: saved-record comparison only (no live folder "
+           u"scan in this workflow)."_s;
+    QTest::newRow("live")
+        << Builder(&build_live_compare_coverage_display)
+        << u"Coverage summary: Files discovered across Folder A and Folder B: Unknown | Folders "
+           u"discovered across Folder A and Folder B: Unknown | Files successfully hashed "
+           u"across Folder A and Folder B: Unknown | Folders inventoried across Folder A and "
+           u"Folder B: Unknown"_s
+        << u"Coverage evidence is unavailable for this live folder comparison result."_s
+        << u"Run Live Folder Compare again to capture coverage evidence."_s
+        << u"Coverage evidence source: live comparison scan and hash output for Folder A and "
+           u"Folder B."_s;
 }
 
 void TestCoverageDisplay::without_ledger() {
@@ -133,8 +139,9 @@ void TestCoverageDisplay::without_ledger() {
     QFETCH(QString, workflow_note);
     const CheckCoverageDisplay display = builder(std::nullopt);
     QCOMPARE(display.summary_text, summary);
-    QCOMPARE(display.exceptions_text, u"Coverage exceptions: Excluded: Not available | Skipped: Unknown | Could "
-                                      u"not read: Unknown | Unavailable: Unknown | Errors: Unknown"_s);
+    QCOMPARE(display.exceptions_text,
+             u"Coverage exceptions: Excluded: Not available | Skipped: Unknown | Could "
+             u"not read: Unknown | Unavailable: Unknown | Errors: Unknown"_s);
     QCOMPARE(display.warning_text, std::optional<QString>(warning));
     QCOMPARE(display.details_note_text, std::optional<QString>(note));
     QCOMPARE(display.workflow_note_text, std::optional<QString>(workflow_note));
@@ -150,26 +157,30 @@ void TestCoverageDisplay::check_display_data() {
     QTest::addColumn<QString>("note");
     QTest::addColumn<QStringList>("rows");
 
-    QTest::newRow("complete") << QStringList{} << false
-                              << u"Files discovered: 2 | Folders discovered: 2 | Files inventoried: 2 | Folders "
-                                 u"inventoried: 2"_s
-                              << u"Excluded: Not available | Skipped: 0 | Could not read: 0 | Unavailable: 0 | "
-                                 u"Errors: 0"_s
-                              << false << kCheckExclusionNote << QStringList{};
+    QTest::newRow("complete")
+        << QStringList{} << false
+        << u"Files discovered: 2 | Folders discovered: 2 | Files inventoried: 2 | Folders "
+           u"inventoried: 2"_s
+        << u"Excluded: Not available | Skipped: 0 | Could not read: 0 | Unavailable: 0 | "
+           u"Errors: 0"_s
+        << false << kCheckExclusionNote << QStringList{};
     QTest::newRow("one scan issue")
         << QStringList{} << true
         << u"Files discovered: Unknown | Folders discovered: Unknown | Files inventoried: 2 | Folders "
            u"inventoried: 2"_s
         << u"Excluded: Not available | Skipped: 0 | Could not read: 1 | Unavailable: 0 | Errors: 0"_s << true
         << kCheckExclusionNote
-        << QStringList{u"Could not read | sub | Folder contents could not be listed because access was denied. | "
-                       u"Unable to access directory: Permission denied"_s};
+        << QStringList{
+               u"Could not read | sub | Folder contents could not be listed because access was denied. | "
+               u"Unable to access directory: Permission denied"_s};
     QTest::newRow("exclusion only")
         << QStringList{u"tmp"_s} << false
         << u"Files discovered: 2 | Folders discovered: 2 | Files inventoried: 2 | Folders inventoried: 2"_s
-        << u"Excluded: 1 | Skipped: 0 | Could not read: 0 | Unavailable: 0 | Errors: 0"_s << false << QString()
-        << QStringList{u"Excluded | tmp | Item was excluded by workflow scope before full examination. | Item was "
-                       u"excluded by workflow/profile scope before full examination."_s};
+        << u"Excluded: 1 | Skipped: 0 | Could not read: 0 | Unavailable: 0 | Errors: 0"_s << false
+        << QString()
+        << QStringList{
+               u"Excluded | tmp | Item was excluded by workflow scope before full examination. | Item was "
+               u"excluded by workflow/profile scope before full examination."_s};
 }
 
 void TestCoverageDisplay::check_display() {
@@ -191,8 +202,8 @@ void TestCoverageDisplay::check_display() {
         issue.subcode = ScanIssueSubcode::ACCESS_DENIED;
         inventory.issue(issue);
     }
-    const CheckCoverageDisplay display =
-        build_check_coverage_display(ledger_from_scan_inventory(inventory.build(), u"check"_s, u"scanner"_s, excluded));
+    const CheckCoverageDisplay display = build_check_coverage_display(
+        ledger_from_scan_inventory(inventory.build(), u"check"_s, u"scanner"_s, excluded));
     QCOMPARE(display.summary_text, u"Coverage summary: "_s + summary);
     QCOMPARE(display.exceptions_text, u"Coverage exceptions: "_s + exceptions);
     QCOMPARE(display.warning_text,
@@ -201,8 +212,9 @@ void TestCoverageDisplay::check_display() {
                     : std::nullopt);
     QCOMPARE(display.details_note_text, note.isNull() ? std::nullopt : std::optional<QString>(note));
     QCOMPARE(rows_text(display), rows);
-    QCOMPARE(display.workflow_note_text,
-             std::optional<QString>(u"Coverage evidence source: scanner observations from this Check run."_s));
+    QCOMPARE(
+        display.workflow_note_text,
+        std::optional<QString>(u"Coverage evidence source: scanner observations from this Check run."_s));
 }
 
 void TestCoverageDisplay::verify_warnings_and_missing_rows_data() {
@@ -210,17 +222,19 @@ void TestCoverageDisplay::verify_warnings_and_missing_rows_data() {
     QTest::addColumn<bool>("discovered_known");
     QTest::addColumn<QString>("warning");
     QTest::addColumn<QString>("missing_text");
-    QTest::newRow("complete scan") << false << true
-                                   << u"Expected saved-record paths were not found in the completed scan. This is "
-                                      u"a verification difference, not evidence that another file or folder "
-                                      u"could not be examined."_s
-                                   << kMissingComplete;
-    QTest::newRow("scan exception") << true << true
-                                    << u"Coverage is incomplete. Verify results do not establish full folder "
-                                       u"coverage because at least one file, folder, or selected resource could "
-                                       u"not be examined. Expected saved-record paths reported as missing should "
-                                       u"be interpreted with that scan limitation."_s
-                                    << kMissingIncomplete;
+    QTest::newRow("complete scan")
+        << false << true
+        << u"Expected saved-record paths were not found in the completed scan. This is "
+           u"a verification difference, not evidence that another file or folder "
+           u"could not be examined."_s
+        << kMissingComplete;
+    QTest::newRow("scan exception")
+        << true << true
+        << u"Coverage is incomplete. Verify results do not establish full folder "
+           u"coverage because at least one file, folder, or selected resource could "
+           u"not be examined. Expected saved-record paths reported as missing should "
+           u"be interpreted with that scan limitation."_s
+        << kMissingIncomplete;
     QTest::newRow("totals unknown") << false << false
                                     << u"Coverage is incomplete. Verify results do not establish full folder "
                                        u"coverage for at least one recorded coverage exception."_s
@@ -239,22 +253,26 @@ void TestCoverageDisplay::verify_warnings_and_missing_rows() {
     if (scan_issue) {
         entries.push_back(entry(CoverageCategory::COULD_NOT_READ, u"c"_s, u"DIRECTORY_ENUM_OS_ERROR"_s));
     }
-    const CheckCoverageDisplay display = build_verify_coverage_display(verify_ledger(entries, discovered_known));
+    const CheckCoverageDisplay display =
+        build_verify_coverage_display(verify_ledger(entries, discovered_known));
     QCOMPARE(display.warning_text, std::optional<QString>(warning));
     const QString known = discovered_known ? u"Files discovered: 5 | Folders discovered: 2"_s
                                            : u"Files discovered: Unknown | Folders discovered: Unknown"_s;
     QCOMPARE(display.summary_text, u"Coverage summary: "_s + known +
                                        u" | Files successfully hashed: 3 | Folders inventoried: Unknown"_s);
-    QCOMPARE(display.exceptions_text,
-             u"Coverage exceptions: Excluded: Not available | Skipped: 0 | Could not read: %1 | Unavailable: 2 | "
-             u"Errors: 0"_s.arg(scan_issue ? 1 : 0));
+    QCOMPARE(
+        display.exceptions_text,
+        u"Coverage exceptions: Excluded: Not available | Skipped: 0 | Could not read: %1 | Unavailable: 2 | "
+        u"Errors: 0"_s.arg(scan_issue ? 1 : 0));
     QCOMPARE(display.details_note_text,
-             std::optional<QString>(u"No authoritative exclusion evidence is available in this verify workflow."_s));
+             std::optional<QString>(
+                 u"No authoritative exclusion evidence is available in this verify workflow."_s));
     QStringList expected = {u"Unavailable | a.txt | "_s + missing_text + u" | evidence"_s,
                             u"Unavailable | b.txt | "_s + missing_text + u" | evidence"_s};
     if (scan_issue) {
-        expected.insert(2, u"Could not read | c | Folder contents could not be listed because of an operating "
-                           u"system error. | evidence"_s);
+        expected.insert(2,
+                        u"Could not read | c | Folder contents could not be listed because of an operating "
+                        u"system error. | evidence"_s);
     }
     QCOMPARE(rows_text(display), expected);
 }
@@ -262,21 +280,25 @@ void TestCoverageDisplay::verify_warnings_and_missing_rows() {
 void TestCoverageDisplay::saved_record_compare_display() {
     const CheckCoverageDisplay empty = build_saved_record_compare_coverage_display(CoverageLedger::build(
         {.workflow_context = u"compare_saved_versions"_s, .source_context = u"manifest_comparison"_s}));
-    QCOMPARE(empty.summary_text, u"Coverage summary: Files discovered now: Unknown | Folders discovered now: "
-                                 u"Unknown | Files inventoried now: Unknown | Folders inventoried now: Unknown"_s);
-    QCOMPARE(empty.exceptions_text, u"Coverage exceptions: Excluded: Not available | Skipped: 0 | Could not read: 0 "
-                                    u"| Unavailable: 0 | Errors: 0"_s);
-    QCOMPARE(empty.warning_text,
-             std::optional<QString>(u"Saved records cannot verify current folder presence or readability."_s));
-    QCOMPARE(empty.details_note_text,
-             std::optional<QString>(u"No scan-time coverage exception entries are available because this workflow "
-                                    u"compares saved records only."_s));
+    QCOMPARE(empty.summary_text,
+             u"Coverage summary: Files discovered now: Unknown | Folders discovered now: "
+             u"Unknown | Files inventoried now: Unknown | Folders inventoried now: Unknown"_s);
+    QCOMPARE(empty.exceptions_text,
+             u"Coverage exceptions: Excluded: Not available | Skipped: 0 | Could not read: 0 "
+             u"| Unavailable: 0 | Errors: 0"_s);
+    QCOMPARE(
+        empty.warning_text,
+        std::optional<QString>(u"Saved records cannot verify current folder presence or readability."_s));
+    QCOMPARE(
+        empty.details_note_text,
+        std::optional<QString>(u"No scan-time coverage exception entries are available because this workflow "
+                               u"compares saved records only."_s));
     QVERIFY(empty.detail_rows.empty());
 
-    const CheckCoverageDisplay with_row = build_saved_record_compare_coverage_display(CoverageLedger::build(
-        {.workflow_context = u"compare_saved_versions"_s,
-         .source_context = u"manifest_comparison"_s,
-         .entries = {entry(CoverageCategory::ERROR, u"x"_s, u"ODD"_s)}}));
+    const CheckCoverageDisplay with_row = build_saved_record_compare_coverage_display(
+        CoverageLedger::build({.workflow_context = u"compare_saved_versions"_s,
+                               .source_context = u"manifest_comparison"_s,
+                               .entries = {entry(CoverageCategory::ERROR, u"x"_s, u"ODD"_s)}}));
     QVERIFY(!with_row.details_note_text);
     QCOMPARE(rows_text(with_row),
              QStringList{u"Error | x | Coverage exception reported with reason code ODD. | evidence"_s});
@@ -292,12 +314,14 @@ void TestCoverageDisplay::live_display_data() {
 
     const QString a = u"live_compare:folder_a"_s;
     const QString b = u"live_compare:folder_b"_s;
-    QTest::newRow("no entries") << std::vector<CoverageEntry>{} << qint64(-1)
-                                << u"Excluded: 0 | Skipped: 0 | Could not read: 0 | Unavailable: 0 | Errors: 0"_s
-                                << kLiveWarning << kLiveScopeNote + u' ' + kDirectoryNote << QStringList{};
-    QTest::newRow("all totals equal") << std::vector<CoverageEntry>{} << qint64(3)
-                                      << u"Excluded: 0 | Skipped: 0 | Could not read: 0 | Unavailable: 0 | Errors: 0"_s
-                                      << QString() << kLiveScopeNote << QStringList{};
+    QTest::newRow("no entries")
+        << std::vector<CoverageEntry>{} << qint64(-1)
+        << u"Excluded: 0 | Skipped: 0 | Could not read: 0 | Unavailable: 0 | Errors: 0"_s << kLiveWarning
+        << kLiveScopeNote + u' ' + kDirectoryNote << QStringList{};
+    QTest::newRow("all totals equal")
+        << std::vector<CoverageEntry>{} << qint64(3)
+        << u"Excluded: 0 | Skipped: 0 | Could not read: 0 | Unavailable: 0 | Errors: 0"_s << QString()
+        << kLiveScopeNote << QStringList{};
     QTest::newRow("one side each")
         << std::vector<CoverageEntry>{entry(CoverageCategory::EXCLUDED, u"dev"_s,
                                             u"NON_REGULAR_ENTRY_NOT_CONTENT_HASHED"_s, a),
@@ -307,23 +331,27 @@ void TestCoverageDisplay::live_display_data() {
         << kLiveWarning + u" Incomplete evidence was recorded for Folder B."_s
         << u"Recorded coverage entries by side - Folder A: 1; Folder B: 1. "_s + kLiveExcludedNote + u' ' +
                kDirectoryNote
-        << QStringList{u"Excluded | Folder A: dev | Non-regular filesystem entry was outside file-content hashing "
-                       u"and comparison scope. | evidence"_s,
-                       u"Could not read | Folder B: locked | Folder contents could not be listed because access "
-                       u"was denied. | evidence"_s};
+        << QStringList{
+               u"Excluded | Folder A: dev | Non-regular filesystem entry was outside file-content hashing "
+               u"and comparison scope. | evidence"_s,
+               u"Could not read | Folder B: locked | Folder contents could not be listed because access "
+               u"was denied. | evidence"_s};
     QTest::newRow("both sides incomplete")
-        << std::vector<CoverageEntry>{entry(CoverageCategory::SKIPPED, u"l"_s, u"SKIPPED_LINK_OR_REPARSE_POINT"_s, a),
+        << std::vector<CoverageEntry>{entry(CoverageCategory::SKIPPED, u"l"_s,
+                                            u"SKIPPED_LINK_OR_REPARSE_POINT"_s, a),
                                       entry(CoverageCategory::ERROR, u"m"_s, u"SCAN_ERROR"_s, b),
-                                      entry(CoverageCategory::ERROR, u"n"_s, u"SCAN_ERROR"_s, u"live_compare"_s)}
+                                      entry(CoverageCategory::ERROR, u"n"_s, u"SCAN_ERROR"_s,
+                                            u"live_compare"_s)}
         << qint64(2) << u"Excluded: 0 | Skipped: 1 | Could not read: 0 | Unavailable: 0 | Errors: 2"_s
         << kLiveWarning + u" Incomplete evidence was recorded for Folder A and Folder B."_s
         << u"Recorded coverage entries by side - Folder A: 1; Folder B: 1. "_s + kLiveScopeNote
-        << QStringList{u"Skipped | Folder A: l | Directory link/reparse point was skipped to keep scanning inside "
-                       u"the selected folder. | evidence"_s,
-                       u"Error | Folder B: m | Scanner reported an unexpected error while collecting coverage "
-                       u"evidence. | evidence"_s,
-                       u"Error | n | Scanner reported an unexpected error while collecting coverage evidence. | "
-                       u"evidence"_s};
+        << QStringList{
+               u"Skipped | Folder A: l | Directory link/reparse point was skipped to keep scanning inside "
+               u"the selected folder. | evidence"_s,
+               u"Error | Folder B: m | Scanner reported an unexpected error while collecting coverage "
+               u"evidence. | evidence"_s,
+               u"Error | n | Scanner reported an unexpected error while collecting coverage evidence. | "
+               u"evidence"_s};
 }
 
 void TestCoverageDisplay::live_display() {
@@ -337,8 +365,10 @@ void TestCoverageDisplay::live_display() {
         live_ledger(entries, folders < 0 ? std::nullopt : std::optional<qint64>(folders)));
     const QString folders_text = folders < 0 ? u"Unknown"_s : QString::number(folders);
     QCOMPARE(display.summary_text,
-             u"Coverage summary: Regular files discovered for comparison across Folder A and Folder B: 4 | Folders "
-             u"discovered across Folder A and Folder B: %1 | Regular files successfully hashed across Folder A and "
+             u"Coverage summary: Regular files discovered for comparison across Folder A and Folder B: 4 | "
+             u"Folders "
+             u"discovered across Folder A and Folder B: %1 | Regular files successfully hashed across Folder "
+             u"A and "
              u"Folder B: 4 | Folders inventoried across Folder A and Folder B: %1"_s.arg(folders_text));
     QCOMPARE(display.exceptions_text, u"Coverage exceptions: "_s + exceptions);
     QCOMPARE(display.warning_text, warning.isNull() ? std::nullopt : std::optional<QString>(warning));
@@ -358,7 +388,8 @@ void TestCoverageDisplay::reason_texts_data() {
         u"Directory link/reparse point was skipped to keep scanning inside the selected folder."_s);
     row(u" SCAN_ROOT_NOT_DIRECTORY "_s, false, u"Selected folder was unavailable for scanning."_s);
     row(u"SCAN_ROOT_UNAVAILABLE"_s, false, u"Selected folder was unavailable for scanning."_s);
-    row(u"SCAN_ROOT_TYPE_UNCONFIRMED"_s, false, u"Selected path could not be confirmed as a readable folder."_s);
+    row(u"SCAN_ROOT_TYPE_UNCONFIRMED"_s, false,
+        u"Selected path could not be confirmed as a readable folder."_s);
     row(u"MISSING_IN_SCANNED_FOLDER"_s, true, kMissingComplete);
     row(u"MISSING_IN_SCANNED_FOLDER"_s, false, kMissingIncomplete);
     row(u"DIRECTORY_ENUM_INVALID_PATH"_s, false,
@@ -367,16 +398,20 @@ void TestCoverageDisplay::reason_texts_data() {
         u"Folder contents could not be listed because the path was too long."_s);
     row(u"DIRECTORY_ENUM_UNKNOWN_EXTRA"_s, false,
         u"Folder contents could not be listed due to an unknown access error."_s);
-    row(u"FILE_METADATA_ACCESS_DENIED"_s, false, u"File metadata could not be read because access was denied."_s);
-    row(u"FILE_METADATA_INVALID_PATH"_s, false, u"File metadata could not be read because the path was invalid."_s);
+    row(u"FILE_METADATA_ACCESS_DENIED"_s, false,
+        u"File metadata could not be read because access was denied."_s);
+    row(u"FILE_METADATA_INVALID_PATH"_s, false,
+        u"File metadata could not be read because the path was invalid."_s);
     row(u"FILE_METADATA_PATH_TOO_LONG"_s, false,
         u"File metadata could not be read because the path was too long."_s);
     row(u"FILE_METADATA_OS_ERROR"_s, false,
         u"File metadata could not be read because of an operating system error."_s);
     row(u"FILE_METADATA_UNKNOWN"_s, false,
         u"File metadata could not be read due to an unknown operating system error."_s);
-    row(u"scan_error_generic"_s, false, u"Scanner reported an unexpected error while collecting coverage evidence."_s);
-    row(u"UNSUPPORTED_SCAN_REASON_WEIRD"_s, false, u"Scanner reported an unsupported structured reason code."_s);
+    row(u"scan_error_generic"_s, false,
+        u"Scanner reported an unexpected error while collecting coverage evidence."_s);
+    row(u"UNSUPPORTED_SCAN_REASON_WEIRD"_s, false,
+        u"Scanner reported an unsupported structured reason code."_s);
     row(u"FILE_METADATA_READ_ERROR"_s, false,
         u"Coverage exception reported with reason code FILE_METADATA_READ_ERROR."_s);
     row(u"directory_access_error"_s, false,

@@ -99,60 +99,58 @@ void TestScanCoverage::issue_classification_data() {
     };
     const QString code = u"SCAN_ERROR"_s;
     // Structured reasons.
-    row("root unavailable") << u"ROOT_UNAVAILABLE"_s << none << u"x"_s << u"."_s
-                            << code << u"UNAVAILABLE|.|SCAN_ROOT_UNAVAILABLE|ROOT"_s;
+    row("root unavailable") << u"ROOT_UNAVAILABLE"_s << none << u"x"_s << u"."_s << code
+                            << u"UNAVAILABLE|.|SCAN_ROOT_UNAVAILABLE|ROOT"_s;
     row("root not found") << u"ROOT_NOT_FOUND"_s << none << u"x"_s << none << code
                           << u"UNAVAILABLE|.|SCAN_ROOT_UNAVAILABLE|ROOT"_s;
     row("root type unconfirmed") << u" ROOT_TYPE_UNCONFIRMED "_s << none << u"x"_s << none << code
                                  << u"UNAVAILABLE|.|SCAN_ROOT_TYPE_UNCONFIRMED|ROOT"_s;
     row("root not directory") << u"ROOT_NOT_DIRECTORY"_s << none << u"x"_s << none << code
                               << u"UNAVAILABLE|.|SCAN_ROOT_NOT_DIRECTORY|ROOT"_s;
-    row("link skipped") << u"DIRECTORY_LINK_REPARSE_SKIPPED"_s << none << u"x"_s
-                        << u"a/link"_s << code << u"SKIPPED|a/link|SKIPPED_LINK_OR_REPARSE_POINT|DIRECTORY"_s;
+    row("link skipped") << u"DIRECTORY_LINK_REPARSE_SKIPPED"_s << none << u"x"_s << u"a/link"_s << code
+                        << u"SKIPPED|a/link|SKIPPED_LINK_OR_REPARSE_POINT|DIRECTORY"_s;
     row("enumeration, lower-case subcode")
-        << u"DIRECTORY_ENUMERATION_FAILED"_s << u"access_denied"_s << u"x"_s
-        << u"locked"_s << code << u"COULD_NOT_READ|locked|DIRECTORY_ENUM_ACCESS_DENIED|DIRECTORY"_s;
+        << u"DIRECTORY_ENUMERATION_FAILED"_s << u"access_denied"_s << u"x"_s << u"locked"_s << code
+        << u"COULD_NOT_READ|locked|DIRECTORY_ENUM_ACCESS_DENIED|DIRECTORY"_s;
     row("enumeration, foreign subcode")
-        << u"DIRECTORY_ENUMERATION_FAILED"_s << u"EPERM"_s << u"x"_s
-        << u"locked"_s << code << u"COULD_NOT_READ|locked|DIRECTORY_ENUM_UNKNOWN|DIRECTORY"_s;
-    row("enumeration, no subcode") << u"DIRECTORY_ENUMERATION_FAILED"_s << none << u"x"_s
-                                   << u"locked"_s << code
-                                   << u"COULD_NOT_READ|locked|DIRECTORY_ENUM_UNKNOWN|DIRECTORY"_s;
-    row("metadata, path too long") << u"FILE_METADATA_READ_FAILED"_s
-                                   << u"path-too-long"_s << u"x"_s << u"f.txt"_s
-                                   << code << u"COULD_NOT_READ|f.txt|FILE_METADATA_PATH_TOO_LONG|FILE"_s;
+        << u"DIRECTORY_ENUMERATION_FAILED"_s << u"EPERM"_s << u"x"_s << u"locked"_s << code
+        << u"COULD_NOT_READ|locked|DIRECTORY_ENUM_UNKNOWN|DIRECTORY"_s;
+    row("enumeration, no subcode") << u"DIRECTORY_ENUMERATION_FAILED"_s << none << u"x"_s << u"locked"_s
+                                   << code << u"COULD_NOT_READ|locked|DIRECTORY_ENUM_UNKNOWN|DIRECTORY"_s;
+    row("metadata, path too long") << u"FILE_METADATA_READ_FAILED"_s << u"path-too-long"_s << u"x"_s
+                                   << u"f.txt"_s << code
+                                   << u"COULD_NOT_READ|f.txt|FILE_METADATA_PATH_TOO_LONG|FILE"_s;
     row("generic at root") << u"SCANNER_ERROR_GENERIC"_s << none << u"x"_s << none << code
                            << u"ERROR|.|SCAN_ERROR_GENERIC|ROOT"_s;
-    row("generic below root") << u"SCANNER_ERROR_GENERIC"_s << none << u"x"_s
-                              << u"sub"_s << code << u"ERROR|sub|SCAN_ERROR_GENERIC|ITEM"_s;
-    row("unsupported with subcode") << u"weird reason"_s << u"x-y"_s << u"x"_s
-                                    << u"p"_s << code
+    row("generic below root") << u"SCANNER_ERROR_GENERIC"_s << none << u"x"_s << u"sub"_s << code
+                              << u"ERROR|sub|SCAN_ERROR_GENERIC|ITEM"_s;
+    row("unsupported with subcode") << u"weird reason"_s << u"x-y"_s << u"x"_s << u"p"_s << code
                                     << u"ERROR|p|UNSUPPORTED_SCAN_REASON_WEIRD_REASON_X_Y|ITEM"_s;
     row("unsupported, no subcode") << u"weird reason"_s << none << u"x"_s << none << code
                                    << u"ERROR|.|UNSUPPORTED_SCAN_REASON_WEIRD_REASON|ROOT"_s;
-    row("reason is case-sensitive") << u"root_unavailable"_s << none
-                                    << u"Scan root does not exist: /x"_s << u"."_s << code
+    row("reason is case-sensitive") << u"root_unavailable"_s << none << u"Scan root does not exist: /x"_s
+                                    << u"."_s << code
                                     << u"ERROR|.|UNSUPPORTED_SCAN_REASON_ROOT_UNAVAILABLE|ROOT"_s;
-    row("punctuation reason") << u"--"_s << u"unknown"_s << u"x"_s
-                              << u"p"_s << code << u"ERROR|p|UNSUPPORTED_SCAN_REASON_UNKNOWN|ITEM"_s;
+    row("punctuation reason") << u"--"_s << u"unknown"_s << u"x"_s << u"p"_s << code
+                              << u"ERROR|p|UNSUPPORTED_SCAN_REASON_UNKNOWN|ITEM"_s;
     // Message classification, for issues without a reason.
-    row("message: root missing") << u"  "_s << none << u"SCAN ROOT DOES NOT EXIST: /x"_s << none
-                                 << code << u"UNAVAILABLE|.|SCAN_ROOT_UNAVAILABLE|ROOT"_s;
+    row("message: root missing") << u"  "_s << none << u"SCAN ROOT DOES NOT EXIST: /x"_s << none << code
+                                 << u"UNAVAILABLE|.|SCAN_ROOT_UNAVAILABLE|ROOT"_s;
     row("message: root not a folder") << none << none << u"Scan root is not a directory: /x"_s << none << code
                                       << u"UNAVAILABLE|.|SCAN_ROOT_NOT_DIRECTORY|ROOT"_s;
-    row("message: link") << none << none << u"Skipping directory link/reparse point: a"_s
-                         << u"a"_s << code << u"SKIPPED|a|SKIPPED_LINK_OR_REPARSE_POINT|DIRECTORY"_s;
-    row("message: folder") << none << none << u"Unable to access directory: denied"_s << u"d"_s
-                           << code << u"COULD_NOT_READ|d|DIRECTORY_ACCESS_ERROR|DIRECTORY"_s;
-    row("message: metadata") << none << none << u"Unable to read file metadata: gone"_s
-                             << u"f"_s << code << u"COULD_NOT_READ|f|FILE_METADATA_READ_ERROR|FILE"_s;
+    row("message: link") << none << none << u"Skipping directory link/reparse point: a"_s << u"a"_s << code
+                         << u"SKIPPED|a|SKIPPED_LINK_OR_REPARSE_POINT|DIRECTORY"_s;
+    row("message: folder") << none << none << u"Unable to access directory: denied"_s << u"d"_s << code
+                           << u"COULD_NOT_READ|d|DIRECTORY_ACCESS_ERROR|DIRECTORY"_s;
+    row("message: metadata") << none << none << u"Unable to read file metadata: gone"_s << u"f"_s << code
+                             << u"COULD_NOT_READ|f|FILE_METADATA_READ_ERROR|FILE"_s;
     row("message: first fragment wins")
         << none << none << u"unable to read file metadata; scan root is not a directory"_s << none << code
         << u"UNAVAILABLE|.|SCAN_ROOT_NOT_DIRECTORY|ROOT"_s;
-    row("message: other, own code") << none << none << u"Something odd"_s << u" "_s
-                                    << u" ODD_CODE "_s << u"ERROR|.|ODD_CODE|ROOT"_s;
-    row("message: other, blank code") << none << none << u"Something odd"_s << u"deep/x"_s
-                                      << u""_s << u"ERROR|deep/x|SCAN_ERROR_GENERIC|ITEM"_s;
+    row("message: other, own code") << none << none << u"Something odd"_s << u" "_s << u" ODD_CODE "_s
+                                    << u"ERROR|.|ODD_CODE|ROOT"_s;
+    row("message: other, blank code") << none << none << u"Something odd"_s << u"deep/x"_s << u""_s
+                                      << u"ERROR|deep/x|SCAN_ERROR_GENERIC|ITEM"_s;
 }
 
 void TestScanCoverage::issue_classification() {
@@ -208,8 +206,9 @@ void TestScanCoverage::issues_make_discovered_totals_unknown() {
     link.reason = ScanIssueReason::DIRECTORY_LINK_REPARSE_SKIPPED;
     const ScanInventory inventory = test::InventoryBuilder().file(u"a.txt"_s).issue(link).build();
     const CoverageLedger ledger = ledger_from_scan_inventory(inventory, u"check"_s);
-    QCOMPARE(describe(ledger), QStringList{u"SKIPPED|loop|SKIPPED_LINK_OR_REPARSE_POINT|DIRECTORY|"
-                                           u"Skipping directory link/reparse point: /p/loop|check|scanner"_s});
+    QCOMPARE(describe(ledger),
+             QStringList{u"SKIPPED|loop|SKIPPED_LINK_OR_REPARSE_POINT|DIRECTORY|"
+                         u"Skipping directory link/reparse point: /p/loop|check|scanner"_s});
     QCOMPARE(totals_text(ledger.totals()), u"discovered -/-/- examined 2/1/1 counts 0/1/0/0/0"_s);
 }
 
@@ -217,7 +216,8 @@ void TestScanCoverage::excluded_items_are_trimmed_and_distinct() {
     const ScanInventory inventory = test::InventoryBuilder().file(u"a"_s).build();
     const CoverageLedger ledger =
         ledger_from_scan_inventory(inventory, u"check"_s, u"scanner"_s, {u"a"_s, u" a "_s, u""_s});
-    const QString tail = u"|Item was excluded by workflow/profile scope before full examination.|check|scanner"_s;
+    const QString tail =
+        u"|Item was excluded by workflow/profile scope before full examination.|check|scanner"_s;
     QCOMPARE(describe(ledger), (QStringList{u"EXCLUDED|.|EXCLUDED_BY_WORKFLOW|ITEM"_s + tail,
                                             u"EXCLUDED|a|EXCLUDED_BY_WORKFLOW|ITEM"_s + tail}));
     // Exclusions alone do not make the scan incomplete.

@@ -15,9 +15,10 @@ private slots:
 
 void TestWorkflowProgress::filter_passes_only_changed_combinations() {
     WorkflowProgressFilter filter;
-    const auto admitted = [&filter](const QString& key, const QString& detail, bool determinate, qint64 current,
-                                    qint64 total) -> QString {
-        const auto payload = filter.admit(WorkflowProgress{key, key + u" label"_s, detail, determinate, current, total});
+    const auto admitted = [&filter](const QString& key, const QString& detail, bool determinate,
+                                    qint64 current, qint64 total) -> QString {
+        const auto payload =
+            filter.admit(WorkflowProgress{key, key + u" label"_s, detail, determinate, current, total});
         if (!payload) {
             return u"-"_s;
         }

@@ -1,0 +1,41 @@
+#include "reports/inventory_csv.h"
+
+#include "reports/csv_writer.h"
+#include "support/text.h"
+
+#include <algorithm>
+
+namespace norvale {
+
+std::vector<ManifestEntry> entries_in_identity_order(const Sha256Manifest& manifest) {
+    std::vector<std::pair<QString, std::size_t>> keys;
+    keys.reserve(manifest.files.size());
+    for (std::size_t i = 0; i < manifest.files.size(); ++i) {
+        keys.emplace_back(manifest_path_identity_key(manifest.files[i].relative_path), i);
+    }
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const auto& a, const auto& b) { return less_code_points(a.first, b.first); });
+    std::vector<ManifestEntry> entries;
+    entries.reserve(keys.size());
+    for (const auto& key : keys) {
+        entries.push_back(manifest.files[key.second]);
+    }
+    return entries;
+}
+
+QString build_manifest_inventory_csv_text(const Sha256Manifest& manifest) {
+    QString text = csv_line(MANIFEST_INVENTORY_CSV_COLUMNS);
+    for (const ManifestEntry& entry : entries_in_identity_order(manifest)) {
+        text += csv_line({entry.relative_path, QString::number(entry.size_bytes), entry.sha256});
+    }
+    return text;
+}
+
+void export_manifest_inventory_csv(const Sha256Manifest& manifest, const QString& destination, bool overwrite,
+                                   const std::optional<QString>& audit_root) {
+    write_csv_export<ManifestInteropExportIOError>(
+        Exporter::InventoryCsv, destination, overwrite, protected_path_list(audit_root),
+        [&manifest] { return build_manifest_inventory_csv_text(manifest); });
+}
+
+} // namespace norvale

@@ -1,0 +1,55 @@
+#include "reports/verification_csv.h"
+
+#include "reports/csv_safety.h"
+#include "reports/csv_writer.h"
+
+using namespace Qt::StringLiterals;
+
+namespace norvale {
+
+namespace {
+
+enum StatusRank { Missing, Unexpected, Modified, ScanIssueRank };
+
+CsvReportRow make_row(int rank, const QString& status, const QStringList& values) {
+    return CsvReportRow{.rank = rank, .cells = QStringList{status} + values, .sort_texts = values};
+}
+
+} // namespace
+
+QString build_verification_csv_text(const ManifestVerificationResult& verification) {
+    std::vector<CsvReportRow> rows;
+    for (const QString& path : verification.missing_files) {
+        rows.push_back(
+            make_row(Missing, u"MISSING"_s,
+                     {path, u"File was present in the saved record but is missing now"_s, {}, {}, {}, {}}));
+    }
+    for (const QString& path : verification.unexpected_files) {
+        rows.push_back(make_row(Unexpected, u"UNEXPECTED"_s,
+                                {path, u"File was not present in the saved record"_s, {}, {}, {}, {}}));
+    }
+    for (const ModifiedFile& file : verification.modified_files) {
+        const bool size_changed = file.reason == ModifiedKind::SIZE_MISMATCH;
+        const std::optional<QString> actual_digest = size_changed ? std::nullopt : file.actual_sha256;
+        rows.push_back(make_row(
+            Modified, u"MODIFIED"_s,
+            {file.relative_path, size_changed ? u"File size changed"_s : u"File contents changed"_s,
+             serialize_csv_value(file.expected_size_bytes), serialize_csv_value(file.actual_size_bytes),
+             file.expected_sha256, serialize_csv_value(csv_value(actual_digest))}));
+    }
+    for (const ScanIssue& issue : verification.scan_issues) {
+        rows.push_back(
+            make_row(ScanIssueRank, u"SCAN_ISSUE"_s,
+                     {serialize_csv_value(csv_value(issue.relative_path)), issue.message, {}, {}, {}, {}}));
+    }
+    return build_sorted_csv_report(VERIFICATION_CSV_COLUMNS, std::move(rows));
+}
+
+void export_verification_csv(const ManifestVerificationResult& verification, const QString& destination,
+                             bool overwrite, const std::optional<QString>& verified_root) {
+    write_csv_export<VerificationCsvReportIOError>(
+        Exporter::VerificationCsv, destination, overwrite, protected_path_list(verified_root),
+        [&verification] { return build_verification_csv_text(verification); });
+}
+
+} // namespace norvale

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "integrity/manifest_verification.h"
+#include "support/error.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace norvale {
+
+inline const QStringList VERIFICATION_CSV_COLUMNS = {
+    QStringLiteral("status"),        QStringLiteral("relative_path"), QStringLiteral("reason"),
+    QStringLiteral("expected_size"), QStringLiteral("actual_size"),   QStringLiteral("expected_sha256"),
+    QStringLiteral("actual_sha256")};
+
+class VerificationCsvReportError : public Error {
+public:
+    using Error::Error;
+    QString type_name() const override { return QStringLiteral("VerificationCsvReportError"); }
+};
+
+// The destination was refused or writing it failed.
+class VerificationCsvReportIOError : public VerificationCsvReportError {
+public:
+    using VerificationCsvReportError::VerificationCsvReportError;
+    QString type_name() const override { return QStringLiteral("VerificationCsvReportIOError"); }
+};
+
+// One row per missing, unexpected and modified file and per scan issue, in that order, then by the
+// case-folded path, reason, sizes and digests. An exact match gives the header line alone.
+QString build_verification_csv_text(const ManifestVerificationResult& verification);
+
+// Never into `verified_root` or anything inside it, never over an existing file unless
+// `overwrite`. Throws VerificationCsvReportIOError; the destination is then unchanged.
+void export_verification_csv(const ManifestVerificationResult& verification, const QString& destination,
+                             bool overwrite = false,
+                             const std::optional<QString>& verified_root = std::nullopt);
+
+} // namespace norvale

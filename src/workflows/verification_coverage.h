@@ -1,0 +1,20 @@
+#pragma once
+
+#include "core/coverage_ledger.h"
+#include "integrity/manifest_verification.h"
+
+#include <QString>
+
+namespace norvale {
+
+inline const QString VERIFY_WORKFLOW_CONTEXT = QStringLiteral("verify");
+inline const QString VERIFICATION_SOURCE_CONTEXT = QStringLiteral("verification");
+inline const QString MISSING_IN_SCANNED_FOLDER_CODE = QStringLiteral("MISSING_IN_SCANNED_FOLDER");
+
+// An entry per scan issue and per missing saved-record path; discovered totals only when the scan
+// met no issue, examined files = files hashed.
+CoverageLedger ledger_from_verification_result(const ManifestVerificationResult& result,
+                                               const QString& workflow_context = VERIFY_WORKFLOW_CONTEXT,
+                                               const QString& source_context = VERIFICATION_SOURCE_CONTEXT);
+
+} // namespace norvale
