@@ -38,6 +38,30 @@ QString fold_case(const QString& text) {
     if (text.isEmpty()) {
         return text;
     }
+    // Most names are plain ASCII, where full folding is just A-Z -> a-z; skip ICU for them.
+    bool ascii = true;
+    bool has_upper = false;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80) {
+            ascii = false;
+            break;
+        }
+        has_upper = has_upper || (u >= u'A' && u <= u'Z');
+    }
+    if (ascii) {
+        if (!has_upper) {
+            return text;
+        }
+        QString lowered = text;
+        for (QChar& c : lowered) {
+            const char16_t u = c.unicode();
+            if (u >= u'A' && u <= u'Z') {
+                c = QChar(char16_t(u + (u'a' - u'A')));
+            }
+        }
+        return lowered;
+    }
     const auto length = static_cast<int32_t>(text.size());
     // Full folding can expand ("ß" -> "ss", "ΐ" -> three units); start with some room and
     // retry with the exact size ICU asks for.

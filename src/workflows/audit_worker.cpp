@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <iterator>
 #include <map>
 #include <mutex>
 #include <utility>

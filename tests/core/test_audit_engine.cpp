@@ -265,9 +265,10 @@ void TestAuditEngine::failing_rule_is_logged() {
         }
     }
     QVERIFY2(!line.isEmpty(), qPrintable(text));
-    for (const QString& part : {u"| INFO | selvane | Audit rule raised internal exception |"_s,
-                                u"error_code=CHECK_OPERATION_ERROR"_s, u"| rule_category=sequence |"_s,
-                                u"exception_class=std::runtime_error"_s, u"continued_after_rule_error=yes"_s}) {
+    for (const QString& part :
+         {u"| INFO | selvane | Audit rule raised internal exception |"_s,
+          u"error_code=CHECK_OPERATION_ERROR"_s, u"| rule_category=sequence |"_s,
+          u"exception_class=std::runtime_error"_s, u"continued_after_rule_error=yes"_s}) {
         QVERIFY2(line.contains(part), qPrintable(line));
     }
 }
