@@ -10,7 +10,7 @@
 //
 //   norvale_bench_manifest [--workdir DIR] [--keep] [--full] [--files N] [--large-files N]
 //                          [--large-gib G] [--entries N] [--repeat N] [--warm]
-//                          [--only verify|generate|load]
+//                          [--part verify|generate|load]
 //
 // Defaults are modest (20,000 small files, 2 x 0.5 GiB) for a shared machine; --full uses 100,000
 // small files and 3 x 1 GiB. The page cache is dropped before every timed run when the system
@@ -51,7 +51,7 @@ struct Options {
     int entries = static_cast<int>(norvale::MANIFEST_MAX_FILE_ENTRIES);
     int repeat = 3;
     bool warm = false; // never drop the page cache, even where allowed
-    QString only;      // "verify", "generate" or "load"; empty for all
+    QString part;      // "verify", "generate" or "load"; empty for all
 };
 
 bool g_cache_dropped = false; // whether drop_page_cache() worked; decided once
@@ -151,6 +151,9 @@ struct VerifyFigures {
     double hashdeep = 0;
     qint64 bytes = 0;
     std::size_t files = 0;
+    double load = 0;   // load_manifest alone
+    double scan = 0;   // scan_folder alone
+    double verify = 0; // verify_manifest alone, its scan included
 };
 
 // Record the tree once (untimed), then verify it against the saved record and against the
@@ -175,6 +178,17 @@ VerifyFigures measure_verification(const QString& root, const QString& scratch, 
             die(u"verification of an unchanged tree did not match: "_s + root);
         }
     };
+    // Where our time goes, for a missed target: the same cache state as the runs above.
+    figures.load = figures.scan = figures.verify = 1e9;
+    const norvale::Sha256Manifest loaded = norvale::load_manifest(record_path);
+    for (int r = 0; r < repeat; ++r) {
+        before_run();
+        figures.load = std::min(figures.load, time_of([&] { norvale::load_manifest(record_path); }));
+        before_run();
+        figures.scan = std::min(figures.scan, time_of([&] { norvale::scan_folder(root); }));
+        before_run();
+        figures.verify = std::min(figures.verify, time_of([&] { norvale::verify_manifest(root, loaded); }));
+    }
     const QStringList sha256sum_command{u"sha256sum"_s, u"-c"_s, u"--quiet"_s, list_path};
     std::tie(figures.ours, figures.sha256sum) = best_of(repeat, ours, [&] { run_tool(sha256sum_command); });
     if (with_hashdeep) {
@@ -227,10 +241,10 @@ int main(int argc, char** argv) {
             options.entries = std::max(1, value().toInt());
         } else if (arg == u"--warm") {
             options.warm = true;
-        } else if (arg == u"--only") {
-            options.only = value();
-            if (options.only != u"verify" && options.only != u"generate" && options.only != u"load") {
-                die(u"--only takes verify, generate or load"_s);
+        } else if (arg == u"--part") {
+            options.part = value();
+            if (options.part != u"verify" && options.part != u"generate" && options.part != u"load") {
+                die(u"--part takes verify, generate or load"_s);
             }
         } else if (arg == u"--repeat") {
             options.repeat = std::max(1, value().toInt());
@@ -250,10 +264,10 @@ int main(int argc, char** argv) {
         workdir = temporary->path();
     }
     // The trees sit in their own folders so the records and lists written beside them are not
-    // part of what is verified.
-    const QString small_root = workdir + u"/small"_s;
-    const QString large_root = workdir + u"/large"_s;
-    const QString scratch = workdir + u"/scratch"_s;
+    // part of what is verified, and apart from the other benchmarks' trees in a shared workdir.
+    const QString small_root = workdir + u"/records/small"_s;
+    const QString large_root = workdir + u"/records/large"_s;
+    const QString scratch = workdir + u"/records/scratch"_s;
     QDir().mkpath(scratch);
 
     std::printf("Building %d small files under %s ...\n", options.files, qPrintable(small_root));
@@ -279,7 +293,7 @@ int main(int argc, char** argv) {
     };
 
     const auto wanted = [&](const QString& part) {
-        return options.only.isEmpty() || options.only == part;
+        return options.part.isEmpty() || options.part == part;
     };
 
     // Verification of the large files.
@@ -309,6 +323,10 @@ int main(int argc, char** argv) {
         std::printf("verify small  %zu files: norvale %.3f s, sha256sum -c %.3f s -> %.2fx its time "
                     "(target <= 1.00x) %s\n",
                     small.files, small.ours, small.sha256sum, small_ratio, verdict(small_ratio <= 1.0));
+        std::printf(
+            "              apart: load_manifest %.3f s, verify_manifest %.3f s (its scan_folder alone "
+            "%.3f s)\n",
+            small.load, small.verify, small.scan);
         std::fflush(stdout);
     }
 
@@ -381,7 +399,7 @@ int main(int argc, char** argv) {
     } else if (!temporary) {
         QDir(small_root).removeRecursively();
         QDir(large_root).removeRecursively();
-        QDir(scratch).removeRecursively();
+        QDir(workdir + u"/records"_s).removeRecursively();
     }
     return all_met ? 0 : 1;
 }
