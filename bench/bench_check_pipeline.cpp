@@ -37,6 +37,7 @@ using namespace Qt::StringLiterals;
 using Clock = std::chrono::steady_clock;
 using norvale::bench::die;
 using norvale::bench::verdict;
+using norvale::bench::Workdir;
 
 namespace {
 
@@ -235,16 +236,8 @@ int main(int argc, char** argv) {
         }
     }
 
-    std::optional<QTemporaryDir> temporary;
-    QString workdir = options.workdir;
-    if (workdir.isEmpty()) {
-        temporary.emplace(QDir::tempPath() + u"/norvale-bench-check-XXXXXX"_s);
-        if (!temporary->isValid()) {
-            die(u"cannot create a temporary folder"_s);
-        }
-        temporary->setAutoRemove(!options.keep);
-        workdir = temporary->path();
-    }
+    const Workdir bench_dir(options.workdir, u"norvale-bench-check"_s, options.keep);
+    const QString workdir = bench_dir.path();
     QString root = options.tree;
     const bool own_tree = root.isEmpty();
     if (own_tree) {
@@ -332,7 +325,7 @@ int main(int argc, char** argv) {
     QFile::remove(list_file);
     if (options.keep) {
         std::printf("Tree kept under %s\n", qPrintable(root));
-    } else if (own_tree && !temporary) {
+    } else if (own_tree && !bench_dir.is_temporary()) {
         QDir(root).removeRecursively();
     }
     return all_met ? 0 : 1;

@@ -253,16 +253,8 @@ int main(int argc, char** argv) {
         }
     }
 
-    std::optional<QTemporaryDir> temporary;
-    QString workdir = options.workdir;
-    if (workdir.isEmpty()) {
-        temporary.emplace(QDir::tempPath() + u"/norvale-bench-manifest-XXXXXX"_s);
-        if (!temporary->isValid()) {
-            die(u"cannot create a temporary folder"_s);
-        }
-        temporary->setAutoRemove(!options.keep);
-        workdir = temporary->path();
-    }
+    const Workdir bench_dir(options.workdir, u"norvale-bench-manifest"_s, options.keep);
+    const QString workdir = bench_dir.path();
     // The trees sit in their own folders so the records and lists written beside them are not
     // part of what is verified, and apart from the other benchmarks' trees in a shared workdir.
     const QString small_root = workdir + u"/records/small"_s;
@@ -396,7 +388,7 @@ int main(int argc, char** argv) {
     std::printf("\n%s\n", all_met ? "All targets met." : "Some targets were MISSED.");
     if (options.keep) {
         std::printf("Trees kept under %s\n", qPrintable(workdir));
-    } else if (!temporary) {
+    } else if (!bench_dir.is_temporary()) {
         QDir(small_root).removeRecursively();
         QDir(large_root).removeRecursively();
         QDir(workdir + u"/records"_s).removeRecursively();

@@ -88,16 +88,8 @@ int main(int argc, char** argv) {
         }
     }
 
-    std::optional<QTemporaryDir> temporary;
-    QString workdir = options.workdir;
-    if (workdir.isEmpty()) {
-        temporary.emplace(QDir::tempPath() + u"/norvale-bench-XXXXXX"_s);
-        if (!temporary->isValid()) {
-            die(u"cannot create a temporary folder"_s);
-        }
-        temporary->setAutoRemove(!options.keep);
-        workdir = temporary->path();
-    }
+    const Workdir bench_dir(options.workdir, u"norvale-bench"_s, options.keep);
+    const QString workdir = bench_dir.path();
     const QString small_root = workdir + u"/small"_s;
     const QString large_root = workdir + u"/large"_s;
 
@@ -217,7 +209,7 @@ int main(int argc, char** argv) {
     std::printf("\n%s\n", all_met ? "All targets met." : "Some targets were MISSED.");
     if (options.keep) {
         std::printf("Trees kept under %s\n", qPrintable(workdir));
-    } else if (!temporary) {
+    } else if (!bench_dir.is_temporary()) {
         QDir(small_root).removeRecursively();
         QDir(large_root).removeRecursively();
     }

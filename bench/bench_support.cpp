@@ -199,4 +199,16 @@ const char* verdict(bool met) {
     return met ? "met" : "MISSED";
 }
 
+Workdir::Workdir(const QString& given, const QString& prefix, bool keep)
+    : m_path(given) {
+    if (m_path.isEmpty()) {
+        m_temporary.emplace(QDir::tempPath() + u"/"_s + prefix + u"-XXXXXX"_s);
+        if (!m_temporary->isValid()) {
+            die(u"cannot create a temporary folder"_s);
+        }
+        m_temporary->setAutoRemove(!keep);
+        m_path = m_temporary->path();
+    }
+}
+
 } // namespace norvale::bench

@@ -6,10 +6,12 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QtGlobal>
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 
 namespace norvale::bench {
 
@@ -58,5 +60,18 @@ qint64 status_kib(const char* field);
 bool drop_page_cache();
 
 const char* verdict(bool met);
+
+// The folder the benchmark works in: the one given, or a new temporary folder named after `prefix`
+// (removed at the end unless `keep`).
+class Workdir {
+public:
+    Workdir(const QString& given, const QString& prefix, bool keep);
+    const QString& path() const { return m_path; }
+    bool is_temporary() const { return m_temporary.has_value(); }
+
+private:
+    std::optional<QTemporaryDir> m_temporary;
+    QString m_path;
+};
 
 } // namespace norvale::bench
