@@ -1,6 +1,7 @@
 #include "ui/dialog_responder.h"
 
 #include <QFileDialog>
+#include <QMessageBox>
 #include <QPointer>
 
 using namespace Qt::StringLiterals;
@@ -36,6 +37,13 @@ void WidgetDialogResponder::show_information(QWidget* parent, const ActionDialog
     auto* dialog = new TolvernActionDialog(request, parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
+}
+
+bool WidgetDialogResponder::ask_yes_no(QWidget* parent, const YesNoQuestion& question) {
+    const QMessageBox::StandardButton default_button =
+        question.default_yes ? QMessageBox::Yes : QMessageBox::No;
+    return QMessageBox::question(parent, question.title, question.text, QMessageBox::Yes | QMessageBox::No,
+                                 default_button) == QMessageBox::Yes;
 }
 
 QString WidgetDialogResponder::choose_folder(QWidget* parent, const FileDialogRequest& request) {

@@ -18,6 +18,12 @@ struct FileDialogRequest {
     QString filter;
 };
 
+struct YesNoQuestion {
+    QString title;
+    QString text;
+    bool default_yes = false;
+};
+
 // Every question the window puts to the user goes through one of these, so tests can answer in advance
 // instead of waiting on a real dialog. Empty text from a file dialog means it was cancelled.
 class DialogResponder {
@@ -36,6 +42,9 @@ public:
     // Shows a message with only the close button and returns at once.
     virtual void show_information(QWidget* parent, const ActionDialogRequest& request) = 0;
 
+    // A Yes/No question in the platform's message box; true only for Yes.
+    virtual bool ask_yes_no(QWidget* parent, const YesNoQuestion& question) = 0;
+
     virtual QString choose_folder(QWidget* parent, const FileDialogRequest& request) = 0;
     virtual QString choose_open_file(QWidget* parent, const FileDialogRequest& request) = 0;
     virtual QString choose_save_file(QWidget* parent, const FileDialogRequest& request) = 0;
@@ -48,6 +57,7 @@ public:
     void open_action(QWidget* parent, const ActionDialogRequest& request,
                      std::function<void(std::optional<QString>)> done) override;
     void show_information(QWidget* parent, const ActionDialogRequest& request) override;
+    bool ask_yes_no(QWidget* parent, const YesNoQuestion& question) override;
     QString choose_folder(QWidget* parent, const FileDialogRequest& request) override;
     QString choose_open_file(QWidget* parent, const FileDialogRequest& request) override;
     QString choose_save_file(QWidget* parent, const FileDialogRequest& request) override;

@@ -8,6 +8,7 @@
 #include "ui/glyphs.h"
 #include "ui/guidance_controller.h"
 #include "ui/header_fit.h"
+#include "ui/page_links.h"
 #include "ui/placeholder_page.h"
 #include "ui/resize_dispatch.h"
 #include "ui/style_property.h"
@@ -55,6 +56,7 @@ MainWindow::MainWindow(QWidget* parent)
 
     m_operations = new BackgroundOperations(*this);
     m_dialogs = std::make_unique<WidgetDialogResponder>();
+    m_links = new PageLinks(this);
     m_history = new RecentHistoryStore(this);
     m_history->load();
     m_guidance = new GuidanceController(this);
@@ -297,6 +299,23 @@ QWidget* MainWindow::build_content_shell() {
     m_pages->addWidget(new PlaceholderPage(u"Profiles"_s, u"cyan"_s, m_pages));
     layout->addWidget(m_pages, 1);
     return shell;
+}
+
+void MainWindow::install_page(Page index, QWidget* page) {
+    QWidget* previous = m_pages->widget(index);
+    const bool was_current = m_pages->currentIndex() == index;
+    m_pages->insertWidget(index, page);
+    if (previous != nullptr) {
+        m_pages->removeWidget(previous);
+        previous->deleteLater();
+    }
+    if (was_current) {
+        m_pages->setCurrentIndex(index);
+    }
+}
+
+QWidget* MainWindow::page_widget(Page index) const {
+    return m_pages->widget(index);
 }
 
 int MainWindow::current_page_index() const {

@@ -24,6 +24,7 @@ namespace norvale {
 class BackgroundOperations;
 class DialogResponder;
 class GuidanceController;
+class PageLinks;
 class RecentHistoryStore;
 class ResizeFitDispatcher;
 
@@ -82,6 +83,12 @@ public:
     DialogResponder& dialogs() { return *m_dialogs; }
     void set_dialog_responder(std::unique_ptr<DialogResponder> responder);
 
+    // Puts `page` in the stack in place of what stands at `index` (the window owns it from then on).
+    void install_page(Page index, QWidget* page);
+    QWidget* page_widget(Page index) const;
+    // The signals through which one page asks another for something, so pages never include each other.
+    PageLinks& links() { return *m_links; }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -118,6 +125,7 @@ private:
     BackgroundOperations* m_operations = nullptr;
     GuidanceController* m_guidance = nullptr;
     RecentHistoryStore* m_history = nullptr;
+    PageLinks* m_links = nullptr;
     std::unique_ptr<DialogResponder> m_dialogs;
 };
 

@@ -17,6 +17,7 @@ public:
     std::deque<QString> folder_answers;                // empty = cancelled
     std::deque<QString> open_file_answers;
     std::deque<QString> save_file_answers;
+    std::deque<bool> yes_no_answers; // none queued = No
     // Called with each action request before it is answered, e.g. to toggle its preference box.
     std::function<void(const ActionDialogRequest&)> on_action;
 
@@ -25,6 +26,7 @@ public:
     std::vector<FileDialogRequest> folder_requests;
     std::vector<FileDialogRequest> open_file_requests;
     std::vector<FileDialogRequest> save_file_requests;
+    std::vector<YesNoQuestion> yes_no_requests;
     std::vector<QString> unanswered; // captions or titles of requests nobody prepared for
 
     std::optional<QString> ask_action(QWidget*, const ActionDialogRequest& request) override {
@@ -36,9 +38,11 @@ public:
             unanswered.push_back(request.title);
             return std::nullopt;
         }
-        std::optional<QString> answer = action_answers.front();
+        // An empty answer stands for a closed dialog.
+        const QString answer = action_answers.front().value_or(QString());
+        const bool closed = !action_answers.front().has_value();
         action_answers.pop_front();
-        return answer;
+        return closed ? std::nullopt : std::optional<QString>(answer);
     }
 
     // Answers at once, before returning.
@@ -52,6 +56,17 @@ public:
 
     void show_information(QWidget*, const ActionDialogRequest& request) override {
         information_requests.push_back(request);
+    }
+
+    bool ask_yes_no(QWidget*, const YesNoQuestion& question) override {
+        yes_no_requests.push_back(question);
+        if (yes_no_answers.empty()) {
+            unanswered.push_back(question.title);
+            return false;
+        }
+        const bool answer = yes_no_answers.front();
+        yes_no_answers.pop_front();
+        return answer;
     }
 
     QString choose_folder(QWidget*, const FileDialogRequest& request) override {

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace norvale {
+
+class MainWindow;
+
+// What the save dialog of an export shows.
+struct SaveExportDialog {
+    QString title;
+    QString default_name;
+    QString filter;
+    QString start_dir; // empty: the export start folder (export_picker_start_dir)
+};
+
+struct ExportDestination {
+    QString path;
+    bool overwrite = false; // the user confirmed replacing an existing file
+};
+
+// The dialog's initial path: the start folder joined with the default name, or the bare name.
+QString save_dialog_initial_path(const QString& start_dir, const QString& default_name);
+
+// The save dialog, then for an existing file the "Replace Existing File" question (No by default).
+// Nothing when the dialog was cancelled or the replacement declined; both end an export silently.
+std::optional<ExportDestination> choose_export_destination(MainWindow& window,
+                                                           const SaveExportDialog& dialog);
+
+// After a successful export: the destination's folder joins the recent export folders and, when asked,
+// becomes the remembered export-destination location; then "Export Complete" shows `message`.
+void finish_export(MainWindow& window, const QString& destination, const QString& message,
+                   bool remember_picker_location = true);
+
+} // namespace norvale

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+namespace norvale {
+
+// Requests that travel between pages. A page emits what it wants done elsewhere; the page that can do it
+// connects. Keeps the pages independent of each other's classes.
+class PageLinks final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PageLinks)
+
+public:
+    using QObject::QObject;
+
+signals:
+    // A check has started: other pages withdraw the exports of results they show.
+    void check_started();
+    // A saved record was written or chosen; the Verify page puts it into its saved record field.
+    void saved_record_offered(const QString& path);
+    // A profile file was saved (editor or import); results that name it are no longer current.
+    void profile_saved(const QString& path);
+    // Show the Check page with this profile selected.
+    void use_profile_for_check(const QString& path);
+    // Show the Check page with these inputs (either may be empty: left as it is).
+    void check_setup_requested(const QString& folder, const QString& profile_path);
+    // A check completed and its outcome is known (Home page summaries).
+    void check_completed(const QString& folder, const QString& profile_path, const QString& outcome);
+    // Open the Verify page for this folder and saved record (either may be empty: left as it is).
+    void verify_setup_requested(const QString& folder, const QString& saved_record);
+    // Open the Compare page in live mode with these folders (either may be empty).
+    void live_compare_requested(const QString& before_folder, const QString& after_folder);
+    // The profile library on disk changed (saved, copied, imported, deleted).
+    void profile_library_changed();
+};
+
+} // namespace norvale
