@@ -5,9 +5,14 @@
 #include "support/error.h"
 #include "support/text.h"
 
+#include <QThread>
+
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <iterator>
+#include <system_error>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -66,6 +71,48 @@ AuditIssue rule_execution_issue(const QString& rule_id, const QString& message) 
     };
 }
 
+// What one rule gave: its findings, or why it failed. Collected apart so a rule that throws
+// halfway contributes nothing but its error.
+struct RuleOutcome {
+    std::vector<AuditIssue> found;
+    bool failed = false;
+    QString rule_id;
+    QString exception_class;
+    QString message;
+};
+
+// Never throws: whatever a rule raises becomes its outcome.
+RuleOutcome evaluate_rule(const RulePtr& rule, const InventoryView& view) noexcept {
+    RuleOutcome outcome;
+    try {
+        try {
+            if (!rule) {
+                throw Error(u"No rule was given."_s);
+            }
+            outcome.rule_id = rule->rule_id();
+            outcome.found = rule->evaluate_with(view);
+            return outcome;
+        } catch (const Error& error) {
+            outcome.exception_class = error.type_name();
+            outcome.message = error.message();
+        } catch (const std::exception& error) {
+            outcome.exception_class = exception_type_name(error);
+            outcome.message = QString::fromUtf8(error.what());
+        } catch (...) {
+            outcome.exception_class = u"unknown"_s;
+            outcome.message = u"Unknown error."_s;
+        }
+    } catch (...) {
+        // Describing the error failed too (out of memory): the texts stay as far as they got.
+    }
+    outcome.found.clear();
+    outcome.failed = true;
+    return outcome;
+}
+
+// Below this many files the rules take less than starting a thread would.
+constexpr std::size_t kParallelFileCount = 4096;
+
 void log_rule_exception(const QString& rule_id, const QString& exception_class) {
     log_info(u"Audit rule raised internal exception"_s, u"audit_rule_exception"_s,
              {{u"error_code"_s, DiagnosticErrorCode::CHECK_OPERATION_ERROR},
@@ -82,33 +129,38 @@ AuditResult run_audit(const ScanInventory& inventory, const RuleList& rules) {
         result.issues.push_back(std::move(*issue));
     }
 
-    for (const RulePtr& rule : rules) {
-        ++result.rules_evaluated_count;
-        QString rule_id;
-        QString exception_class;
-        QString message;
+    const InventoryView view(inventory);
+    std::vector<RuleOutcome> outcomes(rules.size());
+    std::atomic<std::size_t> next_rule{0};
+    const auto evaluate_pending = [&] {
+        for (std::size_t i = next_rule.fetch_add(1); i < rules.size(); i = next_rule.fetch_add(1)) {
+            outcomes[i] = evaluate_rule(rules[i], view);
+        }
+    };
+    // Rules are independent and only read the inventory: on a large package a second core takes
+    // rules off the shared queue. The outcomes are put together in rule order either way.
+    std::thread helper;
+    if (rules.size() > 1 && inventory.files.size() >= kParallelFileCount && QThread::idealThreadCount() > 1) {
         try {
-            if (!rule) {
-                throw Error(u"No rule was given."_s);
-            }
-            rule_id = rule->rule_id();
-            // Collected apart so a rule that throws halfway contributes nothing but its error.
-            std::vector<AuditIssue> found = rule->evaluate(inventory);
-            std::move(found.begin(), found.end(), std::back_inserter(result.issues));
+            helper = std::thread(evaluate_pending);
+        } catch (const std::system_error&) {
+            // No thread to be had: this one does all the rules.
+        }
+    }
+    evaluate_pending();
+    if (helper.joinable()) {
+        helper.join();
+    }
+
+    for (RuleOutcome& outcome : outcomes) {
+        ++result.rules_evaluated_count;
+        if (!outcome.failed) {
+            std::move(outcome.found.begin(), outcome.found.end(), std::back_inserter(result.issues));
             continue;
-        } catch (const Error& error) {
-            exception_class = error.type_name();
-            message = error.message();
-        } catch (const std::exception& error) {
-            exception_class = exception_type_name(error);
-            message = QString::fromUtf8(error.what());
-        } catch (...) {
-            exception_class = u"unknown"_s;
-            message = u"Unknown error."_s;
         }
         ++result.rule_internal_error_count;
-        log_rule_exception(rule_id, exception_class);
-        result.issues.push_back(rule_execution_issue(rule_id, message));
+        log_rule_exception(outcome.rule_id, outcome.exception_class);
+        result.issues.push_back(rule_execution_issue(outcome.rule_id, outcome.message));
     }
 
     sort_audit_issues(result.issues);

@@ -3,6 +3,7 @@
 #include "support/text.h"
 
 #include <algorithm>
+#include <numeric>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -141,19 +142,81 @@ AuditIssueSortKey AuditIssue::sort_key() const {
     };
 }
 
-void sort_audit_issues(std::vector<AuditIssue>& issues) {
-    // Fold every finding once rather than on each comparison.
-    std::vector<std::pair<AuditIssueSortKey, std::size_t>> keys;
-    keys.reserve(issues.size());
-    for (std::size_t i = 0; i < issues.size(); ++i) {
-        keys.emplace_back(issues[i].sort_key(), i);
+namespace {
+
+QStringView text_of(const std::optional<QString>& text) {
+    return text ? QStringView(*text) : QStringView();
+}
+
+// The order of sort_key(), folding only the texts a comparison reaches and only when they are not
+// plain ASCII: most comparisons end in the first few units of the path.
+int compare_in_finding_order(const AuditIssue& a, const AuditIssue& b) {
+    const int rank_a = severity_order(a.severity);
+    const int rank_b = severity_order(b.severity);
+    if (rank_a != rank_b) {
+        return rank_a < rank_b ? -1 : 1;
     }
-    std::stable_sort(keys.begin(), keys.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (a.issue_code != b.issue_code) {
+        const int order = compare_folded(to_string(a.issue_code), to_string(b.issue_code));
+        if (order != 0) {
+            return order;
+        }
+    }
+    const std::pair<QStringView, QStringView> texts[] = {
+        {text_of(a.relative_path), text_of(b.relative_path)},
+        {a.rule_id, b.rule_id},
+        {a.title, b.title},
+        {a.explanation, b.explanation},
+        {text_of(a.expected), text_of(b.expected)},
+        {text_of(a.actual), text_of(b.actual)},
+    };
+    for (const auto& [mine, theirs] : texts) {
+        const int order = compare_folded(mine, theirs);
+        if (order != 0) {
+            return order;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+void sort_audit_issues(std::vector<AuditIssue>& issues) {
+    const auto before = [&](std::size_t a, std::size_t b) {
+        return compare_in_finding_order(issues[a], issues[b]) < 0;
+    };
+    // Each rule reports in inventory order, so the findings arrive as a few long sorted runs:
+    // merging those runs is far cheaper than sorting from scratch, and just as stable.
+    std::vector<std::size_t> bounds{0};
+    for (std::size_t i = 1; i < issues.size(); ++i) {
+        if (before(i, i - 1)) {
+            bounds.push_back(i);
+        }
+    }
+    if (bounds.size() == 1) {
+        return;
+    }
+    bounds.push_back(issues.size());
+    std::vector<std::size_t> order(issues.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    while (bounds.size() > 2) {
+        std::vector<std::size_t> merged{0};
+        for (std::size_t run = 0; run + 1 < bounds.size(); run += 2) {
+            if (run + 2 < bounds.size()) {
+                std::inplace_merge(order.begin() + static_cast<std::ptrdiff_t>(bounds[run]),
+                                   order.begin() + static_cast<std::ptrdiff_t>(bounds[run + 1]),
+                                   order.begin() + static_cast<std::ptrdiff_t>(bounds[run + 2]), before);
+                merged.push_back(bounds[run + 2]);
+            } else {
+                merged.push_back(bounds[run + 1]);
+            }
+        }
+        bounds = std::move(merged);
+    }
     std::vector<AuditIssue> sorted;
     sorted.reserve(issues.size());
-    for (const auto& entry : keys) {
-        sorted.push_back(std::move(issues[entry.second]));
+    for (const std::size_t index : order) {
+        sorted.push_back(std::move(issues[index]));
     }
     issues = std::move(sorted);
 }

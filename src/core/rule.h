@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/audit_issue.h"
+#include "core/inventory_view.h"
 #include "core/scan_model.h"
 
 #include <QString>
@@ -21,6 +22,11 @@ public:
 
     virtual QString rule_id() const = 0;
     virtual std::vector<AuditIssue> evaluate(const ScanInventory& inventory) const = 0;
+    // The same findings, from a view the engine shares between all rules of one run. Rules that
+    // use the view's shared work override this; the rest just evaluate the inventory.
+    virtual std::vector<AuditIssue> evaluate_with(const InventoryView& view) const {
+        return evaluate(view.inventory());
+    }
 
     // Size thresholds the engine cross-checks; only the size rules have one.
     virtual std::optional<qint64> min_size_bytes() const { return std::nullopt; }

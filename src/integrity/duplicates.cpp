@@ -75,6 +75,12 @@ QString error_description(const FileSystemError& error) {
 }
 
 void stable_sort_folded(std::vector<const FileRecord*>& files) {
+    // Files come in the scanner's order, which is this one: usually nothing to do.
+    if (std::is_sorted(files.begin(), files.end(), [](const FileRecord* a, const FileRecord* b) {
+            return compare_folded(a->relative_path, b->relative_path) < 0;
+        })) {
+        return;
+    }
     std::vector<std::pair<QString, const FileRecord*>> keyed;
     keyed.reserve(files.size());
     for (const FileRecord* file : files) {

@@ -1,5 +1,6 @@
 #include "integrity/hashing.h"
 
+#include "core/directory_listing.h"
 #include "support/sha256.h"
 
 #include <QFile>
@@ -10,6 +11,7 @@
 #ifndef Q_OS_WIN
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -56,6 +58,17 @@ public:
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
 
+    std::optional<OpenFileState> state(QString& error) const {
+        struct stat st {};
+        if (::fstat(m_fd, &st) != 0) {
+            error = os_error_text(errno);
+            return std::nullopt;
+        }
+        return OpenFileState{static_cast<qint64>(st.st_size),
+                             detail::micros_from_seconds_nanos(static_cast<qint64>(st.st_mtim.tv_sec),
+                                                               static_cast<qint64>(st.st_mtim.tv_nsec))};
+    }
+
     // Bytes read, 0 at end of file.
     qint64 read(char* data, qint64 max_size) {
         for (;;) {
@@ -83,6 +96,17 @@ public:
         if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
             throw FileSystemError(m_file.errorString() + u": '"_s + path + u"'"_s);
         }
+    }
+
+    // Windows reads the state by path, as the scanner does, for the same rounding and link handling.
+    std::optional<OpenFileState> state(QString& error) const {
+        detail::OsError os_error;
+        const auto metadata = detail::read_path_metadata(m_file.fileName(), true, os_error);
+        if (!metadata) {
+            error = os_error.description;
+            return std::nullopt;
+        }
+        return OpenFileState{metadata->size_bytes, metadata->modified_at_utc};
     }
 
     qint64 read(char* data, qint64 max_size) {
@@ -137,6 +161,12 @@ void digest_chunked(InputFile& file, Sha256& digest, qint64 chunk_size, const Ca
 
 QString hash_file_sha256(const QString& path, qint64 chunk_size, const CancelCheck& cancel_check,
                          std::optional<qint64> size_hint_bytes, HashingPathStats* path_stats) {
+    return hash_file_sha256(path, chunk_size, cancel_check, size_hint_bytes, path_stats, {});
+}
+
+QString hash_file_sha256(const QString& path, qint64 chunk_size, const CancelCheck& cancel_check,
+                         std::optional<qint64> size_hint_bytes, HashingPathStats* path_stats,
+                         const OpenFileCheck& check) {
     if (chunk_size <= 0) {
         throw HashingValueError(u"chunk_size must be > 0"_s);
     }
@@ -146,6 +176,14 @@ QString hash_file_sha256(const QString& path, qint64 chunk_size, const CancelChe
 
     const bool small = size_hint_bytes && *size_hint_bytes <= SMALL_FILE_HASH_THRESHOLD;
     InputFile file(path, !small);
+    const auto report_state = [&](bool digested) {
+        if (check) {
+            QString error;
+            const std::optional<OpenFileState> state = file.state(error);
+            check(digested, state, error);
+        }
+    };
+    report_state(false);
     Sha256 digest;
     // A one-pass digest is counted once it succeeded; a chunked one as soon as it starts, so a
     // cancelled read still shows up.
@@ -165,6 +203,7 @@ QString hash_file_sha256(const QString& path, qint64 chunk_size, const CancelChe
         }
         digest_chunked(file, digest, chunk_size, cancel_check);
     }
+    report_state(true);
     return digest.finish_hex();
 }
 

@@ -2,10 +2,12 @@
 
 #include "core/scanner.h"
 #include "support/error.h"
+#include "support/utc_time.h"
 
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
 #include <optional>
 
 namespace norvale {
@@ -44,5 +46,23 @@ QString hash_file_sha256(const QString& path, qint64 chunk_size = DEFAULT_HASH_C
                          const CancelCheck& cancel_check = {},
                          std::optional<qint64> size_hint_bytes = std::nullopt,
                          HashingPathStats* path_stats = nullptr);
+
+// Size and modification time of a file being hashed, read from the open file itself.
+struct OpenFileState {
+    qint64 size_bytes = 0;
+    UtcMicros modified_at_utc = 0;
+};
+
+// Told the open file's state once it is open (`digested` false) and again once every byte has been
+// digested (`digested` true); `state` is absent, with the system's words in `error`, when it could
+// not be read. May throw to abandon the hash.
+using OpenFileCheck =
+    std::function<void(bool digested, const std::optional<OpenFileState>& state, const QString& error)>;
+
+// hash_file_sha256 that also reports the state of the file it reads to `check`, so a caller that
+// must know the file did not change needs no look-ups of its own by path.
+QString hash_file_sha256(const QString& path, qint64 chunk_size, const CancelCheck& cancel_check,
+                         std::optional<qint64> size_hint_bytes, HashingPathStats* path_stats,
+                         const OpenFileCheck& check);
 
 } // namespace norvale

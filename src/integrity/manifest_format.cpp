@@ -5,6 +5,8 @@
 #include "rules/path_helpers.h"
 #include "support/text.h"
 
+#include <limits>
+#include <string_view>
 #include <unordered_set>
 
 using namespace Qt::StringLiterals;
@@ -70,13 +72,15 @@ ManifestEntry read_entry(const JsonValue& value, qsizetype index, std::unordered
         fail(context + u".relative_path must be a non-empty string."_s);
     }
     const QString written_path = rj::text_of(path_value);
-    if (has_outer_whitespace(written_path)) {
+    // A plain path passes both tests and is its own normal form.
+    const bool plain = is_plain_relative_path(written_path);
+    if (!plain && has_outer_whitespace(written_path)) {
         fail(context + u".relative_path must not contain leading or trailing whitespace."_s);
     }
-    if (const auto reason = validate_root_relative_path(written_path)) {
+    if (const auto reason = plain ? std::nullopt : validate_root_relative_path(written_path)) {
         fail(u"%1.relative_path is invalid: %2"_s.arg(context, *reason));
     }
-    const QString path = normalize_relative_path(written_path);
+    const QString path = plain ? written_path : normalize_relative_path(written_path);
     if (!keys.insert(manifest_path_identity_key(path)).second) {
         fail(u"Duplicate manifest relative_path '%1' is not allowed."_s.arg(written_path));
     }
@@ -91,7 +95,194 @@ ManifestEntry read_entry(const JsonValue& value, qsizetype index, std::unordered
     return ManifestEntry{path, size_value.get<qint64>(), rj::text_of(digest_value)};
 }
 
+// Reads a record that is exactly in the form the writer produces (the five fields, each file an
+// object of its three fields, plain paths, valid digests, in order) straight from the parser's
+// events, without building the document. Anything else, valid or not, gives up: the full reader then
+// takes over and words whatever is wrong, so this never decides a message.
+class PlainRecordReader final : public nlohmann::json_sax<JsonValue> {
+public:
+    bool null() override { return false; }
+    bool boolean(bool) override { return false; }
+    bool number_integer(number_integer_t) override { return false; }
+    bool number_unsigned(number_unsigned_t value) override {
+        if (value > static_cast<number_unsigned_t>(std::numeric_limits<qint64>::max())) {
+            return false;
+        }
+        const auto number = static_cast<qint64>(value);
+        switch (m_field) {
+        case Field::ManifestVersion:
+            return number == MANIFEST_VERSION && take_root_value();
+        case Field::TotalFiles:
+            m_manifest.total_files = number;
+            return take_root_value();
+        case Field::SizeBytes:
+            m_entry.size_bytes = number;
+            return take_entry_value();
+        default:
+            return false;
+        }
+    }
+    bool number_float(number_float_t, const string_t&) override { return false; }
+    bool string(string_t& value) override {
+        switch (m_field) {
+        case Field::HashAlgorithm:
+            return value == "SHA-256" && take_root_value();
+        case Field::PackageName:
+            m_manifest.package_name = from_json_string(value);
+            return take_root_value();
+        case Field::RelativePath:
+            m_entry.relative_path = from_json_string(value);
+            return take_entry_value();
+        case Field::Sha256:
+            m_entry.sha256 = from_json_string(value);
+            return take_entry_value();
+        default:
+            return false;
+        }
+    }
+    bool binary(binary_t&) override { return false; }
+    bool start_object(std::size_t) override {
+        if (m_level == Level::Start) {
+            m_level = Level::Root;
+            return true;
+        }
+        if (m_level == Level::Files) {
+            m_level = Level::Entry;
+            m_entry = ManifestEntry{};
+            m_entry_fields = 0;
+            return true;
+        }
+        return false;
+    }
+    bool key(string_t& name) override {
+        static const std::pair<std::string_view, Field> kFields[] = {
+            {"files", Field::Files},
+            {"hash_algorithm", Field::HashAlgorithm},
+            {"manifest_version", Field::ManifestVersion},
+            {"package_name", Field::PackageName},
+            {"total_files", Field::TotalFiles},
+            {"relative_path", Field::RelativePath},
+            {"sha256", Field::Sha256},
+            {"size_bytes", Field::SizeBytes},
+        };
+        for (const auto& [text, field] : kFields) {
+            if (name == text) {
+                const bool at_root = static_cast<int>(field) < static_cast<int>(Field::RelativePath);
+                const unsigned bit = 1u << static_cast<unsigned>(field);
+                unsigned& seen = at_root ? m_root_fields : m_entry_fields;
+                if ((at_root && m_level != Level::Root) || (!at_root && m_level != Level::Entry) ||
+                    (seen & bit)) {
+                    return false;
+                }
+                seen |= bit;
+                m_field = field;
+                return true;
+            }
+        }
+        return false;
+    }
+    bool end_object() override {
+        if (m_level == Level::Entry) {
+            if (m_entry_fields != kAllEntryFields) {
+                return false;
+            }
+            m_manifest.files.push_back(std::move(m_entry));
+            m_level = Level::Files;
+            return true;
+        }
+        if (m_level == Level::Root && m_root_fields == kAllRootFields) {
+            m_level = Level::Done;
+            return true;
+        }
+        return false;
+    }
+    bool start_array(std::size_t) override {
+        if (m_level != Level::Root || m_field != Field::Files) {
+            return false;
+        }
+        m_level = Level::Files;
+        return true;
+    }
+    bool end_array() override {
+        if (m_level != Level::Files) {
+            return false;
+        }
+        m_level = Level::Root;
+        m_field = Field::None;
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        return false;
+    }
+
+    bool complete() const { return m_level == Level::Done; }
+    Sha256Manifest take() { return std::move(m_manifest); }
+
+private:
+    enum class Level { Start, Root, Files, Entry, Done };
+    enum class Field {
+        Files,
+        HashAlgorithm,
+        ManifestVersion,
+        PackageName,
+        TotalFiles,
+        RelativePath,
+        Sha256,
+        SizeBytes,
+        None,
+    };
+    static constexpr unsigned kAllRootFields = 0x1f;
+    static constexpr unsigned kAllEntryFields = 0xe0;
+
+    bool take_root_value() {
+        m_field = Field::None;
+        return m_level == Level::Root;
+    }
+    bool take_entry_value() {
+        m_field = Field::None;
+        return m_level == Level::Entry;
+    }
+
+    Level m_level = Level::Start;
+    Field m_field = Field::None;
+    unsigned m_root_fields = 0;
+    unsigned m_entry_fields = 0;
+    ManifestEntry m_entry;
+    Sha256Manifest m_manifest;
+};
+
+// The record when it is plain (see PlainRecordReader) and passes every check of the full reader;
+// absent otherwise.
+std::optional<Sha256Manifest> read_plain_record(const QByteArray& utf8) {
+    if (utf8.size() > MANIFEST_MAX_JSON_BYTES || utf8.startsWith("\xEF\xBB\xBF")) {
+        return std::nullopt;
+    }
+    PlainRecordReader reader;
+    const std::string_view text(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+    if (!JsonValue::sax_parse(text.begin(), text.end(), &reader) || !reader.complete()) {
+        return std::nullopt;
+    }
+    Sha256Manifest manifest = reader.take();
+    if (manifest.package_name.trimmed().isEmpty() ||
+        static_cast<qint64>(manifest.files.size()) > MANIFEST_MAX_FILE_ENTRIES ||
+        manifest.total_files != static_cast<qint64>(manifest.files.size())) {
+        return std::nullopt;
+    }
+    // The writer saves the entries in record order, so the sort is nearly always skipped.
+    if (!is_sorted_by_folded_text(manifest.files, &ManifestEntry::relative_path)) {
+        stable_sort_by_folded_text(manifest.files, &ManifestEntry::relative_path);
+    }
+    // Also turns down repeated paths, which the full reader names.
+    if (!has_plain_ordered_entries(manifest)) {
+        return std::nullopt;
+    }
+    return manifest;
+}
+
 Sha256Manifest from_utf8_text(const QByteArray& utf8) {
+    if (std::optional<Sha256Manifest> plain = read_plain_record(utf8)) {
+        return std::move(*plain);
+    }
     const rj::Limits limits{
         MANIFEST_MAX_JSON_BYTES, MANIFEST_MAX_JSON_DEPTH, size_limit_message(),
         u"Manifest JSON exceeds maximum nesting depth (%1)."_s.arg(MANIFEST_MAX_JSON_DEPTH)};

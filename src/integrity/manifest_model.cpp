@@ -10,10 +10,13 @@ using namespace Qt::StringLiterals;
 namespace norvale {
 
 QString manifest_path_identity_key(const QString& relative_path) {
+    // A path in its plain form is its own normal form, with no splitting and joining.
+    const QString normalized =
+        is_plain_relative_path(relative_path) ? relative_path : normalize_relative_path(relative_path);
 #ifdef Q_OS_WIN
-    return fold_case(normalize_relative_path(relative_path));
+    return fold_case(normalized);
 #else
-    return normalize_relative_path(relative_path);
+    return normalized;
 #endif
 }
 
@@ -33,6 +36,47 @@ bool has_outer_whitespace(const QString& text) {
     return !text.isEmpty() && (text.front().isSpace() || text.back().isSpace());
 }
 
+namespace {
+
+void check_unusual_path(const QString& path) {
+    if (path.isEmpty()) {
+        throw ManifestValidationError(u"Manifest file relative_path must not be empty."_s);
+    }
+    if (has_outer_whitespace(path)) {
+        throw ManifestValidationError(
+            u"Manifest file relative_path must not contain leading or trailing whitespace."_s);
+    }
+    if (const auto reason = validate_root_relative_path(path)) {
+        throw ManifestValidationError(
+            u"Manifest file relative_path '%1' is invalid: %2"_s.arg(path, *reason));
+    }
+}
+
+} // namespace
+
+bool has_plain_ordered_entries(const Sha256Manifest& manifest) {
+    const std::vector<ManifestEntry>& files = manifest.files;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const ManifestEntry& entry = files[i];
+        if (!is_plain_relative_path(entry.relative_path) || entry.size_bytes < 0 ||
+            !is_lowercase_sha256_hex(entry.sha256)) {
+            return false;
+        }
+        // Strictly ascending keys cannot repeat: a plain path is its own normal form.
+        if (i > 0) {
+#ifdef Q_OS_WIN
+            const int order = compare_folded(files[i - 1].relative_path, entry.relative_path);
+#else
+            const int order = compare_folded_then_exact(files[i - 1].relative_path, entry.relative_path);
+#endif
+            if (order >= 0) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 void validate_manifest(const Sha256Manifest& manifest) {
     if (manifest.manifest_version != MANIFEST_VERSION) {
         throw ManifestValidationError(u"Unsupported manifest_version %1; supported version is %2."_s.arg(
@@ -48,19 +92,16 @@ void validate_manifest(const Sha256Manifest& manifest) {
     if (manifest.total_files != static_cast<qint64>(manifest.files.size())) {
         throw ManifestValidationError(u"total_files must match the number of file entries."_s);
     }
+    // A record as the reader returns it passes every entry test below; skip keying every path.
+    if (has_plain_ordered_entries(manifest)) {
+        return;
+    }
     std::unordered_set<QString> keys;
     keys.reserve(manifest.files.size());
     for (const ManifestEntry& entry : manifest.files) {
-        if (entry.relative_path.isEmpty()) {
-            throw ManifestValidationError(u"Manifest file relative_path must not be empty."_s);
-        }
-        if (has_outer_whitespace(entry.relative_path)) {
-            throw ManifestValidationError(
-                u"Manifest file relative_path must not contain leading or trailing whitespace."_s);
-        }
-        if (const auto reason = validate_root_relative_path(entry.relative_path)) {
-            throw ManifestValidationError(
-                u"Manifest file relative_path '%1' is invalid: %2"_s.arg(entry.relative_path, *reason));
+        // The usual plain path passes the three path tests below by definition.
+        if (!is_plain_relative_path(entry.relative_path)) {
+            check_unusual_path(entry.relative_path);
         }
         if (!keys.insert(manifest_path_identity_key(entry.relative_path)).second) {
             throw ManifestValidationError(

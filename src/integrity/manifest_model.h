@@ -92,6 +92,11 @@ bool is_lowercase_sha256_hex(const QString& text);
 // True when the text starts or ends with white space.
 bool has_outer_whitespace(const QString& text);
 
+// True when every entry has a plain path (see is_plain_relative_path), a size >= 0 and a valid
+// digest, and the entries are in record order with no two paths alike under the identity key.
+// Such entries pass every entry test of validate_manifest.
+bool has_plain_ordered_entries(const Sha256Manifest& manifest);
+
 // The record check, run whenever a record is written and after it is read. Throws
 // ManifestValidationError with the first problem found.
 void validate_manifest(const Sha256Manifest& manifest);

@@ -78,8 +78,13 @@ ManifestVerificationResult verify_manifest(const QString& package_root, const Sh
             result.actual_total_bytes += file.size_bytes;
         }
     }
-    stable_sort_by_folded_text(actual_files,
-                               [](const FileRecord* file) -> const QString& { return file->relative_path; });
+    const auto path_of = [](const FileRecord* file) -> const QString& {
+        return file->relative_path;
+    };
+    // The scanner lists files in this order already, bar names that fold alike.
+    if (!is_sorted_by_folded_text(actual_files, path_of)) {
+        stable_sort_by_folded_text(actual_files, path_of);
+    }
     result.actual_file_count = static_cast<qint64>(actual_files.size());
 
     std::unordered_map<QString, const FileRecord*> actual_by_key;

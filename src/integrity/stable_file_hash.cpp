@@ -76,27 +76,50 @@ QString error_description(const FileSystemError& error) {
 QString hash_scanned_file_stably(const FileRecord& file, qint64 chunk_size, const CancelCheck& cancel_check,
                                  HashingPathStats* path_stats, StableHashPurpose purpose) {
     const StableHash check(file, purpose);
-    const detail::EntryMetadata before =
-        check.current_metadata(u"Unable to access '%1' during manifest %2: %3"_s);
-    check.compare_with_scan(before);
+    // The before and after states come from the open file itself: one look-up by path per file,
+    // and the state checked is that of the very file whose bytes are digested.
+    bool opened = false;
+    detail::EntryMetadata before;
+    const auto on_state = [&](bool digested, const std::optional<OpenFileState>& state,
+                              const QString& error) {
+        if (!digested) {
+            opened = true;
+            if (!state) {
+                check.fail(u"Unable to access '%1' during manifest %2: %3"_s, error);
+            }
+            before.size_bytes = state->size_bytes;
+            before.modified_at_utc = state->modified_at_utc;
+            check.compare_with_scan(before);
+            return;
+        }
+        if (!state) {
+            check.fail(u"Unable to re-check '%1' during manifest %2: %3"_s, error);
+        }
+        detail::EntryMetadata after;
+        after.size_bytes = state->size_bytes;
+        after.modified_at_utc = state->modified_at_utc;
+        check.compare_with_scan(after);
+        if (after.size_bytes != before.size_bytes ||
+            times_differ(after.modified_at_utc, before.modified_at_utc)) {
+            check.fail(u"File '%1' changed during manifest %2."_s);
+        }
+    };
 
-    QString digest;
     try {
-        digest = hash_file_sha256(file.absolute_path, chunk_size, cancel_check, file.size_bytes, path_stats);
+        return hash_file_sha256(file.absolute_path, chunk_size, cancel_check, file.size_bytes, path_stats,
+                                on_state);
     } catch (const HashingCancelledError&) {
         check.cancelled();
     } catch (const FileSystemError& error) {
+        if (!opened) {
+            // Could not even be opened: a file that has gone or changed is reported as such, as it
+            // would be had it been looked at before opening.
+            const detail::EntryMetadata current =
+                check.current_metadata(u"Unable to access '%1' during manifest %2: %3"_s);
+            check.compare_with_scan(current);
+        }
         check.fail(u"Unable to read '%1' during manifest %2: %3"_s, error_description(error));
     }
-
-    const detail::EntryMetadata after =
-        check.current_metadata(u"Unable to re-check '%1' during manifest %2: %3"_s);
-    check.compare_with_scan(after);
-    if (after.size_bytes != before.size_bytes ||
-        times_differ(after.modified_at_utc, before.modified_at_utc)) {
-        check.fail(u"File '%1' changed during manifest %2."_s);
-    }
-    return digest;
 }
 
 } // namespace norvale

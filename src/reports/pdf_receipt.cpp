@@ -5,6 +5,7 @@
 #include "reports/pdf_layout.h"
 #include "reports/pdf_receipt_fonts.h"
 #include "reports/report_text.h"
+#include "support/text.h"
 #include "support/utc_time.h"
 
 #include <QColor>
@@ -32,6 +33,46 @@ const QStringList FIXED_DOES_NOT_CONFIRM = {
     u"It does not certify legal, regulatory, engineering, medical, financial, or creative correctness."_s,
     u"It does not prove later file integrity unless a manifest/verification workflow is also used."_s,
 };
+
+// The first `limit` findings in finding order. Only those are drawn, so ordering every finding of a large
+// check would dominate the receipt's cost: the finding order leads with severity and then the folded
+// issue code, which rank cheaply, and only findings that can still reach the first `limit` on those
+// two keys go through the full ordering.
+std::vector<AuditIssue> first_in_finding_order(const std::vector<AuditIssue>& issues, std::size_t limit) {
+    if (issues.size() <= limit) {
+        std::vector<AuditIssue> ordered = issues;
+        sort_audit_issues(ordered);
+        return ordered;
+    }
+    std::vector<IssueCode> codes;
+    for (const AuditIssue& issue : issues) {
+        if (std::find(codes.begin(), codes.end(), issue.issue_code) == codes.end()) {
+            codes.push_back(issue.issue_code);
+        }
+    }
+    std::stable_sort(codes.begin(), codes.end(),
+                     [](IssueCode a, IssueCode b) { return compare_folded(to_string(a), to_string(b)) < 0; });
+    const auto code_count = static_cast<qint64>(codes.size());
+    std::vector<qint64> keys;
+    keys.reserve(issues.size());
+    for (const AuditIssue& issue : issues) {
+        const auto code_rank = std::find(codes.begin(), codes.end(), issue.issue_code) - codes.begin();
+        keys.push_back(qint64(severity_order(issue.severity)) * code_count + code_rank);
+    }
+    std::vector<qint64> sorted_keys = keys;
+    const auto nth = sorted_keys.begin() + static_cast<std::ptrdiff_t>(limit - 1);
+    std::nth_element(sorted_keys.begin(), nth, sorted_keys.end());
+    const qint64 last_key = *nth;
+    std::vector<AuditIssue> candidates;
+    for (std::size_t i = 0; i < issues.size(); ++i) {
+        if (keys[i] <= last_key) {
+            candidates.push_back(issues[i]); // in their original order, so the stable sort stays exact
+        }
+    }
+    sort_audit_issues(candidates);
+    candidates.resize(limit);
+    return candidates;
+}
 
 bool has_text(const std::optional<QString>& text) {
     return text && !text->isEmpty();
@@ -266,9 +307,9 @@ private:
             add(paragraph(u"No configured package issues were detected."_s, m_styles.body));
             return;
         }
-        std::vector<AuditIssue> ordered = m_data.issues;
-        sort_audit_issues(ordered);
-        const auto count = static_cast<qsizetype>(ordered.size());
+        const std::vector<AuditIssue> ordered = first_in_finding_order(
+            m_data.issues, static_cast<std::size_t>(PDF_RECEIPT_MAX_DETAILED_FINDINGS));
+        const auto count = static_cast<qsizetype>(m_data.issues.size());
         if (count > PDF_RECEIPT_MAX_DETAILED_FINDINGS) {
             add(paragraph(
                 u"Showing the first %1 of %2 findings. Full details remain available in Norvale and CSV "

@@ -4,6 +4,7 @@
 #include "support/text.h"
 
 #include <QSet>
+#include <QStringBuilder>
 
 #include <variant>
 
@@ -46,6 +47,15 @@ std::variant<ExtensionList, AuditIssue> prepare_extensions(const QStringList& co
     return list;
 }
 
+// For each distinct extension of the inventory, whether its case key is among `keys`.
+std::vector<bool> groups_in(const InventoryView& view, const QSet<QString>& keys, bool case_sensitive) {
+    std::vector<bool> flags;
+    for (const QString& extension : view.extension_groups().extensions) {
+        flags.push_back(keys.contains(rule_case_key(extension, case_sensitive)));
+    }
+    return flags;
+}
+
 } // namespace
 
 AllowedExtensionsRule::AllowedExtensionsRule(QStringList allowed_extensions, bool case_sensitive)
@@ -57,24 +67,33 @@ QString AllowedExtensionsRule::rule_id() const {
 }
 
 std::vector<AuditIssue> AllowedExtensionsRule::evaluate(const ScanInventory& inventory) const {
+    return evaluate_with(InventoryView(inventory));
+}
+
+std::vector<AuditIssue> AllowedExtensionsRule::evaluate_with(const InventoryView& view) const {
+    const ScanInventory& inventory = view.inventory();
     auto prepared = prepare_extensions(m_allowed_extensions, m_case_sensitive, rule_id(),
                                        u"Allowed extensions cannot be empty."_s);
     if (auto* error = std::get_if<AuditIssue>(&prepared)) {
         return {std::move(*error)};
     }
     const auto& allowed = std::get<ExtensionList>(prepared);
+    const std::vector<bool> allowed_groups = groups_in(view, allowed.keys, m_case_sensitive);
+    const std::vector<int>& group_of_file = view.extension_groups().group_of_file;
     std::vector<AuditIssue> issues;
-    for (const FileRecord& file : inventory.files) {
-        if (allowed.keys.contains(rule_case_key(file.extension, m_case_sensitive))) {
+    for (std::size_t i = 0; i < inventory.files.size(); ++i) {
+        if (allowed_groups[static_cast<std::size_t>(group_of_file[i])]) {
             continue;
         }
+        const FileRecord& file = inventory.files[i];
         issues.push_back(AuditIssue{
             .issue_code = IssueCode::FORBIDDEN_EXTENSION,
             .severity = Severity::FAIL,
             .relative_path = file.relative_path,
             .title = u"File extension is not allowed"_s,
-            .explanation = u"File '%1' has extension '%2', which is not in the allowed extension list."_s.arg(
-                file.relative_path, file.extension),
+            // Joined rather than arg()-formatted: one finding per file adds up on large packages.
+            .explanation = u"File '"_s % file.relative_path % u"' has extension '"_s % file.extension %
+                           u"', which is not in the allowed extension list."_s,
             .expected = allowed.text,
             .actual = file.extension,
             .rule_id = rule_id(),
@@ -92,24 +111,32 @@ QString ForbiddenExtensionsRule::rule_id() const {
 }
 
 std::vector<AuditIssue> ForbiddenExtensionsRule::evaluate(const ScanInventory& inventory) const {
+    return evaluate_with(InventoryView(inventory));
+}
+
+std::vector<AuditIssue> ForbiddenExtensionsRule::evaluate_with(const InventoryView& view) const {
+    const ScanInventory& inventory = view.inventory();
     auto prepared = prepare_extensions(m_forbidden_extensions, m_case_sensitive, rule_id(),
                                        u"Forbidden extensions cannot be empty."_s);
     if (auto* error = std::get_if<AuditIssue>(&prepared)) {
         return {std::move(*error)};
     }
     const auto& forbidden = std::get<ExtensionList>(prepared);
+    const std::vector<bool> forbidden_groups = groups_in(view, forbidden.keys, m_case_sensitive);
+    const std::vector<int>& group_of_file = view.extension_groups().group_of_file;
     std::vector<AuditIssue> issues;
-    for (const FileRecord& file : inventory.files) {
-        if (!forbidden.keys.contains(rule_case_key(file.extension, m_case_sensitive))) {
+    for (std::size_t i = 0; i < inventory.files.size(); ++i) {
+        if (!forbidden_groups[static_cast<std::size_t>(group_of_file[i])]) {
             continue;
         }
+        const FileRecord& file = inventory.files[i];
         issues.push_back(AuditIssue{
             .issue_code = IssueCode::FORBIDDEN_EXTENSION,
             .severity = Severity::FAIL,
             .relative_path = file.relative_path,
             .title = u"File extension is forbidden"_s,
-            .explanation =
-                u"File '%1' uses forbidden extension '%2'."_s.arg(file.relative_path, file.extension),
+            .explanation = u"File '"_s % file.relative_path % u"' uses forbidden extension '"_s %
+                           file.extension % u"'."_s,
             .expected = u"Not one of: "_s + forbidden.text,
             .actual = file.extension,
             .rule_id = rule_id(),
@@ -128,6 +155,10 @@ QString RequiredExtensionPresentRule::rule_id() const {
 }
 
 std::vector<AuditIssue> RequiredExtensionPresentRule::evaluate(const ScanInventory& inventory) const {
+    return evaluate_with(InventoryView(inventory));
+}
+
+std::vector<AuditIssue> RequiredExtensionPresentRule::evaluate_with(const InventoryView& view) const {
     auto prepared = prepare_extensions(m_required_extensions, m_case_sensitive, rule_id(),
                                        u"Required extensions cannot be empty."_s);
     if (auto* error = std::get_if<AuditIssue>(&prepared)) {
@@ -135,8 +166,8 @@ std::vector<AuditIssue> RequiredExtensionPresentRule::evaluate(const ScanInvento
     }
     const auto& required = std::get<ExtensionList>(prepared);
     QSet<QString> present;
-    for (const FileRecord& file : inventory.files) {
-        present.insert(rule_case_key(file.extension, m_case_sensitive));
+    for (const QString& extension : view.extension_groups().extensions) {
+        present.insert(rule_case_key(extension, m_case_sensitive));
     }
     std::vector<AuditIssue> issues;
     for (const QString& extension : required.extensions) {

@@ -14,6 +14,7 @@ public:
 
     QString rule_id() const override;
     std::vector<AuditIssue> evaluate(const ScanInventory& inventory) const override;
+    std::vector<AuditIssue> evaluate_with(const InventoryView& view) const override;
 
     const QStringList& allowed_extensions() const { return m_allowed_extensions; }
     bool case_sensitive() const { return m_case_sensitive; }
@@ -30,6 +31,7 @@ public:
 
     QString rule_id() const override;
     std::vector<AuditIssue> evaluate(const ScanInventory& inventory) const override;
+    std::vector<AuditIssue> evaluate_with(const InventoryView& view) const override;
 
     const QStringList& forbidden_extensions() const { return m_forbidden_extensions; }
     bool case_sensitive() const { return m_case_sensitive; }
@@ -46,6 +48,7 @@ public:
 
     QString rule_id() const override;
     std::vector<AuditIssue> evaluate(const ScanInventory& inventory) const override;
+    std::vector<AuditIssue> evaluate_with(const InventoryView& view) const override;
 
     const QStringList& required_extensions() const { return m_required_extensions; }
     bool case_sensitive() const { return m_case_sensitive; }

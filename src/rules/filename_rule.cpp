@@ -2,6 +2,7 @@
 
 #include "rules/date_pattern.h"
 #include "rules/user_regex.h"
+#include "support/text.h"
 
 #include <QChar>
 
@@ -55,11 +56,20 @@ bool has_prefixed_version(const QString& stem_key, const QString& prefix_key, qi
     return false;
 }
 
-QString stem_of(const FileRecord& file) {
+QStringView stem_of(const FileRecord& file) {
     if (!file.extension.isEmpty() && file.filename.endsWith(file.extension)) {
-        return file.filename.chopped(file.extension.size());
+        return QStringView(file.filename).chopped(file.extension.size());
     }
     return file.filename;
+}
+
+// `key` is the rule's case key of the wanted text; the stem is folded only when it is not ASCII.
+bool starts_with_key(QStringView text, const QString& key, bool case_sensitive) {
+    return case_sensitive ? text.startsWith(key) : starts_with_folded_key(text, key);
+}
+
+bool ends_with_key(QStringView text, const QString& key, bool case_sensitive) {
+    return case_sensitive ? text.endsWith(key) : ends_with_folded_key(text, key);
 }
 
 std::optional<QString> pattern_error(const QString& field, const QString& pattern) {
@@ -175,9 +185,18 @@ std::vector<AuditIssue> FilenameValidationRule::evaluate(const ScanInventory& in
     std::vector<AuditIssue> issues;
     for (const FileRecord& file : inventory.files) {
         const QString& name = file.filename;
-        const QString stem = stem_of(file);
-        const QString stem_key = rule_case_key(stem, case_sensitive);
-        const QString stem_text = u"Stem: "_s + stem;
+        const QStringView stem_view = stem_of(file);
+        // Built only for the tests that need the stem as text of its own, or for a finding.
+        std::optional<QString> stem_copy;
+        const auto stem = [&]() -> const QString& {
+            if (!stem_copy) {
+                stem_copy = stem_view.toString();
+            }
+            return *stem_copy;
+        };
+        const auto stem_text = [&] {
+            return u"Stem: "_s + stem();
+        };
         const auto report = [&](QString title, QString explanation, QString expected, QString actual) {
             issues.push_back(AuditIssue{
                 .issue_code = IssueCode::INVALID_FILENAME,
@@ -191,33 +210,35 @@ std::vector<AuditIssue> FilenameValidationRule::evaluate(const ScanInventory& in
             });
         };
 
-        if (config.required_prefix && !stem_key.startsWith(prefix_key)) {
+        if (config.required_prefix && !starts_with_key(stem_view, prefix_key, case_sensitive)) {
             report(u"Filename prefix requirement not met"_s,
                    name + u" does not start with required prefix '"_s + *config.required_prefix +
                        u"' before the extension."_s,
-                   u"Prefix: "_s + *config.required_prefix, stem_text);
+                   u"Prefix: "_s + *config.required_prefix, stem_text());
         }
-        if (config.required_suffix_before_extension && !stem_key.endsWith(suffix_key)) {
+        if (config.required_suffix_before_extension &&
+            !ends_with_key(stem_view, suffix_key, case_sensitive)) {
             report(u"Filename suffix requirement not met"_s,
                    name + u" does not end with required suffix '"_s +
                        *config.required_suffix_before_extension + u"' before the extension."_s,
-                   u"Suffix before extension: "_s + *config.required_suffix_before_extension, stem_text);
+                   u"Suffix before extension: "_s + *config.required_suffix_before_extension, stem_text());
         }
         if (config.require_version) {
-            const bool found =
-                version_regex ? version_regex->matches(stem)
-                              : has_prefixed_version(stem_key, version_prefix_key, config.version_min_digits);
+            const bool found = version_regex
+                                   ? version_regex->matches(stem())
+                                   : has_prefixed_version(rule_case_key(stem(), case_sensitive),
+                                                          version_prefix_key, config.version_min_digits);
             if (!found) {
                 report(u"Version indicator missing"_s,
                        name + u" does not contain a valid configured version indicator."_s, version_expected,
-                       stem_text);
+                       stem_text());
             }
         }
-        if (date_pattern && !date_pattern->contains_valid_date(stem)) {
+        if (date_pattern && !date_pattern->contains_valid_date(stem())) {
             report(u"Date requirement not met"_s,
                    name + u" does not contain a valid date matching configured format '"_s +
                        *config.required_date_format + u"'."_s,
-                   u"Date format: "_s + *config.required_date_format, stem_text);
+                   u"Date format: "_s + *config.required_date_format, stem_text());
         }
         QStringList found_entries;
         for (const QString& entry : config.prohibited_characters) {

@@ -1,6 +1,7 @@
 #include "rules/numbered_sequence_rule.h"
 
 #include "rules/path_helpers.h"
+#include "support/text.h"
 
 #include <QChar>
 
@@ -114,7 +115,9 @@ std::vector<AuditIssue> MissingSequenceRule::evaluate(const ScanInventory& inven
 
     std::vector<bool> present(static_cast<std::size_t>(config.end - config.start + 1), false);
     for (const FileRecord& file : inventory.files) {
-        if (rule_case_key(file.parent_relative_dir, case_sensitive) != scope_key) {
+        const bool in_scope = case_sensitive ? file.parent_relative_dir == scope_key
+                                             : equals_folded_key(file.parent_relative_dir, scope_key);
+        if (!in_scope) {
             continue;
         }
         // Prefix and suffix have fixed lengths, so the number is whatever lies between them;

@@ -89,6 +89,38 @@ std::optional<QString> validate_root_relative_path(const QString& raw) {
     return std::nullopt;
 }
 
+bool is_plain_relative_path(QStringView path) {
+    if (path.isEmpty() || path.front().isSpace() || path.back().isSpace()) {
+        return false;
+    }
+    qsizetype segment_start = 0;
+    for (qsizetype i = 0; i <= path.size(); ++i) {
+        if (i < path.size()) {
+            const char16_t unit = path[i].unicode();
+            // Separators and drive marks other than '/' are left to the full test.
+            if (unit == u'\\' || unit == u':' || unit == 0) {
+                return false;
+            }
+            if (unit != u'/') {
+                continue;
+            }
+        }
+        const QStringView segment = path.sliced(segment_start, i - segment_start);
+        if (segment.isEmpty() || segment == u"." || segment == u".." || segment.back() == u' ' ||
+            segment.back() == u'.') {
+            return false;
+        }
+        // Reserved device names are three or four letters before the first dot.
+        const qsizetype dot = segment.indexOf(u'.');
+        const qsizetype base_length = dot < 0 ? segment.size() : dot;
+        if ((base_length == 3 || base_length == 4) && is_windows_reserved_name(segment.toString())) {
+            return false;
+        }
+        segment_start = i + 1;
+    }
+    return true;
+}
+
 QString normalize_extension(const QString& raw) {
     const QString text = raw.trimmed();
     if (text.isEmpty()) {

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <optional>
 
@@ -13,6 +14,11 @@ QString normalize_relative_path(const QString& raw);
 
 // Absent when `raw` is an acceptable root-relative path, otherwise the message saying why not.
 std::optional<QString> validate_root_relative_path(const QString& raw);
+
+// True only for a path in its plain form: validate_root_relative_path accepts it and
+// normalize_relative_path returns it unchanged. A quick test for the common case; a path it turns
+// down may still be acceptable and has to go through those two.
+bool is_plain_relative_path(QStringView path);
 
 // The trimmed extension with a leading dot added when missing; empty for a blank input. Case is kept.
 QString normalize_extension(const QString& raw);

@@ -19,10 +19,13 @@ struct RequiredPathWording {
     QString explanation; // "Required file '%1' was not found in the package."
 };
 
+// Beyond this many required paths, keying every record once is cheaper than comparing in place.
+constexpr std::size_t kInPlaceLimit = 8;
+
 // Shared by both rules: they differ only in the records they look at and their wording.
+template <typename Records>
 std::vector<AuditIssue> evaluate_required_paths(const QStringList& required_paths, bool case_sensitive,
-                                                const QSet<QString>& present_keys,
-                                                const RequiredPathWording& wording) {
+                                                const Records& records, const RequiredPathWording& wording) {
     for (const QString& raw : required_paths) {
         if (const auto problem = validate_root_relative_path(raw)) {
             return {profile_error_issue(wording.rule_id, wording.invalid_path.arg(raw, *problem))};
@@ -39,11 +42,48 @@ std::vector<AuditIssue> evaluate_required_paths(const QStringList& required_path
     }
     stable_sort_by_folded_text(paths, [](const QString& path) -> const QString& { return path; });
 
-    std::vector<AuditIssue> issues;
+    // A few required paths against many records: compare in place instead of keying every record.
+    std::vector<QString> keys;
+    keys.reserve(paths.size());
     for (const QString& path : paths) {
-        if (present_keys.contains(rule_case_key(path, case_sensitive))) {
+        keys.push_back(rule_case_key(path, case_sensitive));
+    }
+    std::vector<bool> present(keys.size(), false);
+    std::size_t missing = keys.size();
+    if (keys.size() > kInPlaceLimit) {
+        QSet<QString> record_keys;
+        record_keys.reserve(static_cast<qsizetype>(records.size()));
+        for (const auto& record : records) {
+            record_keys.insert(rule_case_key(record.relative_path, case_sensitive));
+        }
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            present[i] = record_keys.contains(keys[i]);
+        }
+        missing = 0;
+    }
+    for (const auto& record : records) {
+        if (missing == 0) {
+            break;
+        }
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            if (present[i]) {
+                continue;
+            }
+            const bool same = case_sensitive ? record.relative_path == keys[i]
+                                             : equals_folded_key(record.relative_path, keys[i]);
+            if (same) {
+                present[i] = true;
+                --missing;
+            }
+        }
+    }
+
+    std::vector<AuditIssue> issues;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        if (present[i]) {
             continue;
         }
+        const QString& path = paths[i];
         issues.push_back(AuditIssue{
             .issue_code = wording.code,
             .severity = Severity::FAIL,
@@ -56,15 +96,6 @@ std::vector<AuditIssue> evaluate_required_paths(const QStringList& required_path
         });
     }
     return issues;
-}
-
-template <typename Records> QSet<QString> case_keys_of(const Records& records, bool case_sensitive) {
-    QSet<QString> keys;
-    keys.reserve(static_cast<qsizetype>(records.size()));
-    for (const auto& record : records) {
-        keys.insert(rule_case_key(record.relative_path, case_sensitive));
-    }
-    return keys;
 }
 
 } // namespace
@@ -85,8 +116,7 @@ std::vector<AuditIssue> RequiredFilesRule::evaluate(const ScanInventory& invento
         .title = u"Required file is missing"_s,
         .explanation = u"Required file '%1' was not found in the package."_s,
     };
-    return evaluate_required_paths(m_required_paths, m_case_sensitive,
-                                   case_keys_of(inventory.files, m_case_sensitive), wording);
+    return evaluate_required_paths(m_required_paths, m_case_sensitive, inventory.files, wording);
 }
 
 RequiredFoldersRule::RequiredFoldersRule(QStringList required_paths, bool case_sensitive)
@@ -105,8 +135,7 @@ std::vector<AuditIssue> RequiredFoldersRule::evaluate(const ScanInventory& inven
         .title = u"Required folder is missing"_s,
         .explanation = u"Required folder '%1' was not found in the package."_s,
     };
-    return evaluate_required_paths(m_required_paths, m_case_sensitive,
-                                   case_keys_of(inventory.directories, m_case_sensitive), wording);
+    return evaluate_required_paths(m_required_paths, m_case_sensitive, inventory.directories, wording);
 }
 
 } // namespace norvale

@@ -6,6 +6,7 @@
 #include <unicode/ustring.h>
 #include <unicode/utypes.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace norvale {
@@ -127,6 +128,116 @@ int compare_code_points(const QString& a, const QString& b) {
 int compare_folded_keys(const FoldedSortKey& a, const FoldedSortKey& b) {
     const int by_folded = compare_code_points(a.folded, b.folded);
     return by_folded != 0 ? by_folded : compare_code_points(a.exact, b.exact);
+}
+
+namespace {
+
+constexpr bool is_ascii_unit(char16_t unit) {
+    return unit < 0x80;
+}
+
+constexpr char16_t ascii_folded(char16_t unit) {
+    return (unit >= u'A' && unit <= u'Z') ? char16_t(unit + (u'a' - u'A')) : unit;
+}
+
+// Folding maps each code point on its own, and an ASCII one to one unit, so wherever the units
+// compared so far are ASCII the folded text holds their folded forms at the same positions.
+QString folded_copy(QStringView text) {
+    return fold_case(text.toString());
+}
+
+} // namespace
+
+bool equals_folded_key(QStringView text, QStringView folded_key) {
+    // Folding never shortens a text, so a longer one can be ruled out without reading it.
+    if (text.size() > folded_key.size()) {
+        return false;
+    }
+    // Texts of one tree mostly differ at their ends: an ASCII last unit settles most cases at once.
+    if (!text.isEmpty() && !folded_key.isEmpty()) {
+        const char16_t last = text.back().unicode();
+        if (is_ascii_unit(last) && ascii_folded(last) != folded_key.back().unicode()) {
+            return false;
+        }
+    }
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i].unicode();
+        if (!is_ascii_unit(unit)) {
+            return folded_copy(text) == folded_key;
+        }
+        if (i >= folded_key.size() || ascii_folded(unit) != folded_key[i].unicode()) {
+            return false;
+        }
+    }
+    return text.size() == folded_key.size();
+}
+
+bool starts_with_folded_key(QStringView text, QStringView folded_key) {
+    for (qsizetype i = 0; i < folded_key.size(); ++i) {
+        if (i >= text.size()) {
+            return false;
+        }
+        const char16_t unit = text[i].unicode();
+        if (!is_ascii_unit(unit)) {
+            return QStringView(folded_copy(text)).startsWith(folded_key);
+        }
+        if (ascii_folded(unit) != folded_key[i].unicode()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ends_with_folded_key(QStringView text, QStringView folded_key) {
+    for (qsizetype j = 1; j <= folded_key.size(); ++j) {
+        if (j > text.size()) {
+            return false;
+        }
+        const char16_t unit = text[text.size() - j].unicode();
+        if (!is_ascii_unit(unit)) {
+            return QStringView(folded_copy(text)).endsWith(folded_key);
+        }
+        if (ascii_folded(unit) != folded_key[folded_key.size() - j].unicode()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+int compare_folded(QStringView a, QStringView b) {
+    const qsizetype common = std::min(a.size(), b.size());
+    // Identical units fold identically: skip the shared beginning (sibling paths share most of it),
+    // stepping back to a code point boundary.
+    qsizetype start = std::mismatch(a.begin(), a.begin() + common, b.begin()).first - a.begin();
+    if (start > 0 && a[start - 1].isHighSurrogate()) {
+        --start;
+    }
+    for (qsizetype i = start; i < common; ++i) {
+        const char16_t ua = a[i].unicode();
+        const char16_t ub = b[i].unicode();
+        if (!is_ascii_unit(ua) || !is_ascii_unit(ub)) {
+            return compare_code_points(folded_copy(a), folded_copy(b));
+        }
+        const char16_t fa = ascii_folded(ua);
+        const char16_t fb = ascii_folded(ub);
+        if (fa != fb) {
+            return fa < fb ? -1 : 1;
+        }
+    }
+    // A code point never folds to nothing, so the longer text stays longer.
+    if (a.size() == b.size()) {
+        return 0;
+    }
+    return a.size() < b.size() ? -1 : 1;
+}
+
+int compare_folded_then_exact(QStringView a, QStringView b) {
+    const int by_folded = compare_folded(a, b);
+    if (by_folded != 0) {
+        return by_folded;
+    }
+    // Rare: texts that fold alike. The exact comparison needs whole strings.
+    return compare_code_points(a.toString(), b.toString());
 }
 
 } // namespace norvale

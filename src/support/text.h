@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 #include <algorithm>
 #include <functional>
@@ -39,6 +40,32 @@ struct FoldedSortKey {
 };
 
 int compare_folded_keys(const FoldedSortKey& a, const FoldedSortKey& b);
+
+// Tests against an already folded key, without folding `text` into a new string when it is plain
+// ASCII (the usual case for names): the same answers as fold_case(text) == key, .startsWith(key)
+// and .endsWith(key).
+bool equals_folded_key(QStringView text, QStringView folded_key);
+bool starts_with_folded_key(QStringView text, QStringView folded_key);
+bool ends_with_folded_key(QStringView text, QStringView folded_key);
+
+// compare_code_points(fold_case(a), fold_case(b)), folding only when a non-ASCII unit is reached.
+int compare_folded(QStringView a, QStringView b);
+
+// The order of FoldedSortKey (folded text, then exact text) without building the keys.
+int compare_folded_then_exact(QStringView a, QStringView b);
+
+// Whether stable_sort_by_folded_text would leave the items as they are; checks in one pass,
+// folding only non-ASCII texts, so sorting what is most often sorted already can be skipped.
+template <typename T, typename TextOf>
+bool is_sorted_by_folded_text(const std::vector<T>& items, TextOf text_of) {
+    for (std::size_t i = 1; i < items.size(); ++i) {
+        if (compare_folded_then_exact(std::invoke(text_of, items[i]), std::invoke(text_of, items[i - 1])) <
+            0) {
+            return false;
+        }
+    }
+    return true;
+}
 
 // Stable sort of items by the folded text that `text_of` returns, the exact text as tie-break.
 // Folds every key once.

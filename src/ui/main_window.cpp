@@ -4,16 +4,20 @@
 #include "diagnostics/log.h"
 #include "ui/background_operations.h"
 #include "ui/brand_logo.h"
+#include "ui/check_page.h"
+#include "ui/compare_page.h"
 #include "ui/dialog_responder.h"
 #include "ui/glyphs.h"
 #include "ui/guidance_controller.h"
 #include "ui/header_fit.h"
 #include "ui/page_links.h"
 #include "ui/placeholder_page.h"
+#include "ui/profiles_page.h"
 #include "ui/resize_dispatch.h"
 #include "ui/style_property.h"
 #include "ui/theme.h"
 #include "ui/ui_error_code.h"
+#include "ui/verify_page.h"
 #include "ui/workflow_scroll.h"
 #include "workflows/guidance_rules.h"
 #include "workflows/recent_history_store.h"
@@ -65,6 +69,10 @@ MainWindow::MainWindow(QWidget* parent)
     log_info(u"Main window created"_s, u"main_window_created"_s);
 
     _build_ui();
+    install_page(CheckPage, new ::norvale::CheckPage(*this));
+    install_page(VerifyPage, new ::norvale::VerifyPage(*this));
+    install_page(ComparePage, new ::norvale::ComparePage(*this));
+    install_page(ProfilesPage, new ::norvale::ProfilesPage(*this));
     apply_main_theme(this);
     m_guidance->register_optional_guidance(m_guidance_text);
     connect(m_guidance, &GuidanceController::guidance_changed, this, [this] { refresh_navigation(); });
@@ -293,10 +301,10 @@ QWidget* MainWindow::build_content_shell() {
     m_pages = new QStackedWidget(shell);
     m_pages->setObjectName(u"pageStack"_s);
     m_pages->addWidget(new PlaceholderPage(u"Home"_s, u"blue"_s, m_pages));
-    m_pages->addWidget(new PlaceholderPage(u"Check Folder"_s, u"blue"_s, m_pages));
-    m_pages->addWidget(new PlaceholderPage(u"Verify Folder"_s, u"teal"_s, m_pages));
-    m_pages->addWidget(new PlaceholderPage(u"Compare Versions"_s, u"purple"_s, m_pages));
-    m_pages->addWidget(new PlaceholderPage(u"Profiles"_s, u"cyan"_s, m_pages));
+    // The workflow pages take these places once the window's services exist (see the constructor).
+    for (int page = CheckPage; page <= ProfilesPage; ++page) {
+        m_pages->addWidget(new QWidget(m_pages));
+    }
     layout->addWidget(m_pages, 1);
     return shell;
 }
@@ -307,7 +315,7 @@ void MainWindow::install_page(Page index, QWidget* page) {
     m_pages->insertWidget(index, page);
     if (previous != nullptr) {
         m_pages->removeWidget(previous);
-        previous->deleteLater();
+        delete previous; // at once, so nothing finds or signals the page it replaced
     }
     if (was_current) {
         m_pages->setCurrentIndex(index);

@@ -33,6 +33,14 @@ signals:
     void live_compare_requested(const QString& before_folder, const QString& after_folder);
     // The profile library on disk changed (saved, copied, imported, deleted).
     void profile_library_changed();
+    // The Check page's profile field now holds `path` (may be empty); the Profiles page lists it first.
+    void check_profile_changed(const QString& path);
+    // Open the profile editor for this profile through the Profiles page's Edit flow (empty: let it ask).
+    void edit_profile_requested(const QString& path);
+    // Start a new profile through the Profiles page's new-profile flow.
+    void new_profile_requested();
+    // A folder was chosen on the Check page; the Verify page puts it into its folder field.
+    void verify_folder_offered(const QString& folder);
 };
 
 } // namespace norvale

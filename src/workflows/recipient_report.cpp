@@ -93,6 +93,25 @@ build_verification_recipient_report(const ManifestVerificationResult& verificati
     return report;
 }
 
+QString recipient_report_matched_line(const VerificationRecipientReport& report) {
+    if (report.matched_files == 0) {
+        return u"No files matched the saved record."_s;
+    }
+    return u"%1 file(s) matched between the saved record and scanned folder."_s.arg(report.matched_files);
+}
+
+QString recipient_report_meaning_line(const VerificationRecipientReport& report) {
+    if (!report.scan_issues.empty()) {
+        return u"Verification is incomplete because at least one file or folder could not be examined."_s;
+    }
+    if (report.result_line == u"No changes found"_s) {
+        return u"Checked files matched the saved record for path identity, file size, and recorded SHA-256 "
+               u"values."_s;
+    }
+    return u"Differences were found between the saved record and scanned folder for at least one checked "
+           u"file."_s;
+}
+
 QString render_verification_recipient_report(const VerificationRecipientReport& report) {
     const QString& result = report.result_line;
     QStringList lines{u"Verification Result"_s,
@@ -123,12 +142,7 @@ QString render_verification_recipient_report(const VerificationRecipientReport& 
           << u"Modified files: %1"_s.arg(report.modified_files.size())
           << u"Scan issues: %1"_s.arg(report.scan_issues.size()) << QString();
 
-    lines << u"What Matched"_s
-          << (report.matched_files == 0
-                  ? u"No files matched the saved record."_s
-                  : u"%1 file(s) matched between the saved record and scanned folder."_s.arg(
-                        report.matched_files))
-          << QString();
+    lines << u"What Matched"_s << recipient_report_matched_line(report) << QString();
 
     lines << u"Missing Files"_s;
     for (const QString& path : report.missing_files) {
@@ -193,16 +207,7 @@ QString render_verification_recipient_report(const VerificationRecipientReport& 
              u"folder."_s
           << u"- If scan issues are listed, some files or folders could not be examined."_s << QString();
 
-    lines << u"What this result means"_s;
-    if (!report.scan_issues.empty()) {
-        lines << u"- Verification is incomplete because at least one file or folder could not be examined."_s;
-    } else if (result == u"No changes found"_s) {
-        lines << u"- Checked files matched the saved record for path identity, file size, and recorded "
-                 u"SHA-256 values."_s;
-    } else {
-        lines << u"- Differences were found between the saved record and scanned folder for at least one "
-                 u"checked file."_s;
-    }
+    lines << u"What this result means"_s << u"- "_s + recipient_report_meaning_line(report);
     lines << QString();
 
     lines << u"What this result does not prove"_s

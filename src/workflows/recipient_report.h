@@ -62,6 +62,10 @@ build_verification_recipient_report(const ManifestVerificationResult& verificati
                                     const std::optional<CoverageLedger>& ledger = std::nullopt,
                                     const std::optional<QDateTime>& generated_at = std::nullopt);
 
+// The sentences under "What matched" and "What this result means", shared by the text and HTML reports.
+QString recipient_report_matched_line(const VerificationRecipientReport& report);
+QString recipient_report_meaning_line(const VerificationRecipientReport& report);
+
 // The report text: lines joined by line feeds, no final line feed.
 QString render_verification_recipient_report(const VerificationRecipientReport& report);
 

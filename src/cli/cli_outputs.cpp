@@ -1,0 +1,80 @@
+#include "cli/cli_outputs.h"
+
+#include "integrity/path_safety.h"
+#include "reports/report_text.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonObject>
+
+using namespace Qt::StringLiterals;
+
+namespace norvale::cli {
+namespace {
+
+// Stops the export procedure right after its destination tests, before anything is written.
+struct DestinationAccepted {};
+
+bool same_file(const QString& a, const QString& b) {
+    return classify_path_containment(a, b) == ContainmentRelation::Equal;
+}
+
+} // namespace
+
+void preflight_outputs(const std::vector<PlannedOutput>& outputs, bool overwrite, const QStringList& inputs) {
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        const PlannedOutput& output = outputs[i];
+        for (std::size_t j = 0; j < i; ++j) {
+            if (same_file(output.path, outputs[j].path)) {
+                throw Error(u"%1 and %2 name the same file '%3'."_s.arg(outputs[j].option, output.option,
+                                                                        output.path));
+            }
+        }
+        for (const QString& input : inputs) {
+            if (same_file(output.path, input)) {
+                throw Error(u"%1 would replace the input file '%2'."_s.arg(output.option, output.path));
+            }
+        }
+        const ExportRequest request{
+            .destination = output.path,
+            .overwrite = overwrite,
+            .protected_paths = output.protected_paths,
+            .variant = export_write_variant(output.exporter),
+            .messages = export_messages(output.exporter),
+        };
+        try {
+            write_export(request, []() -> QByteArray { throw DestinationAccepted{}; });
+        } catch (const DestinationAccepted&) {
+            // Passed every test the real export makes before it writes.
+        } catch (const ExportWriteError& error) {
+            throw Error(error.message());
+        }
+        // Found now rather than after the work: the write would fail on a missing folder.
+        const QFileInfo info(output.path);
+        if (!info.absoluteDir().exists()) {
+            throw Error(u"The folder for %1 does not exist: '%2'."_s.arg(output.option, info.absolutePath()));
+        }
+    }
+}
+
+void WrittenOutputs::add(const PlannedOutput& output) {
+    m_written.push_back(output);
+}
+
+QString WrittenOutputs::summary_lines() const {
+    QString lines;
+    for (const PlannedOutput& output : m_written) {
+        lines += output.label + u": "_s + resolved_absolute_path(output.path) + u"\n"_s;
+    }
+    return lines;
+}
+
+QJsonArray WrittenOutputs::to_json() const {
+    QJsonArray array;
+    for (const PlannedOutput& output : m_written) {
+        array.append(QJsonObject{{u"kind"_s, output.kind}, {u"path"_s, resolved_absolute_path(output.path)}});
+    }
+    return array;
+}
+
+} // namespace norvale::cli

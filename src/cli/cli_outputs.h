@@ -1,0 +1,39 @@
+#pragma once
+
+#include "integrity/export_write.h"
+
+#include <QJsonArray>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace norvale::cli {
+
+// One output file asked for on the command line.
+struct PlannedOutput {
+    QString option; // "--csv", "--record", ...
+    QString kind;   // "csv", "record", ... as the JSON document names it
+    QString label;  // "CSV report", ... as the summary names it
+    QString path;
+    Exporter exporter;
+    std::vector<QString> protected_paths; // the folders the export must stay out of
+};
+
+// Refuses, before any work starts, every output that the export would refuse at the end (by the
+// export guard itself, with its own messages), the same file named for two outputs, and an output
+// that would replace one of the `inputs`. Throws Error with the first refusal.
+void preflight_outputs(const std::vector<PlannedOutput>& outputs, bool overwrite, const QStringList& inputs);
+
+// The written outputs: what the summary prints and the JSON document's "outputs".
+class WrittenOutputs {
+public:
+    void add(const PlannedOutput& output);
+    QString summary_lines() const; // "{label}: {path}" lines, each ending in a line feed
+    QJsonArray to_json() const;
+
+private:
+    std::vector<PlannedOutput> m_written;
+};
+
+} // namespace norvale::cli

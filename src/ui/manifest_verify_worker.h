@@ -1,0 +1,82 @@
+#pragma once
+
+#include "core/coverage_ledger.h"
+#include "integrity/manifest_verification.h"
+#include "workflows/workflow_progress.h"
+
+#include <QMetaType>
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace norvale {
+
+// What one verification hands from the worker to the Verify page. Immutable value.
+struct ManifestWorkerResult {
+    QString package_root;  // absolute and resolved; need not exist any more
+    QString manifest_path; // absolute and resolved
+    ManifestVerificationResult verification;
+    qint64 elapsed_ms = 0;
+    qint64 load_manifest_elapsed_ms = 0;
+    qint64 verify_manifest_elapsed_ms = 0;
+    std::optional<CoverageLedger> coverage_ledger = std::nullopt; // workflow context "verify"
+};
+
+using ManifestWorkerResultPtr = std::shared_ptr<const ManifestWorkerResult>;
+
+// A path made absolute, with "~" expanded and links resolved as far as the path exists. Never fails:
+// a path that cannot be resolved stays merely absolute.
+QString resolve_verify_path(const QString& path);
+
+// One verification of a folder against a saved record, run off the GUI thread: create it without a
+// parent, move it to a new thread and connect the thread's start to `run`. It emits `started`, stage
+// and progress signals, then exactly one of `completed`, `cancelled` or `failed`.
+//
+// Accepting a cancel request and choosing the terminal signal share one lock, so once a request was
+// accepted the run always ends as `cancelled`, whatever it was about to report.
+class ManifestVerifyWorker final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ManifestVerifyWorker)
+
+public:
+    ManifestVerifyWorker(QString package_root, QString manifest_path);
+
+    // Runs the whole verification on the calling (worker) thread. Once only.
+    void run();
+
+    // Callable from any thread. False when the run has already chosen its terminal signal.
+    bool request_cancel();
+    bool is_cancel_requested() const noexcept { return m_cancel.load(); }
+
+signals:
+    void started();
+    void stage_changed(const QString& message);
+    void progress_changed(const norvale::WorkflowProgress& payload);
+    void completed(const norvale::ManifestWorkerResultPtr& result);
+    void cancelled();
+    void failed(const QString& message);
+
+private:
+    ManifestWorkerResultPtr execute();
+    void cancellation_point() const;
+    void send_progress(WorkflowProgress payload);
+
+    enum class Terminal { Completed, Cancelled, Failed };
+    void finish(Terminal terminal, const ManifestWorkerResultPtr& result = {}, const QString& message = {});
+
+    QString m_package_root;
+    QString m_manifest_path;
+    std::atomic<bool> m_cancel{false};
+    std::mutex m_terminal_lock;
+    bool m_terminal_decided = false; // under m_terminal_lock
+    bool m_ran = false;
+    WorkflowProgressFilter m_progress_filter;
+};
+
+} // namespace norvale
+
+Q_DECLARE_METATYPE(norvale::ManifestWorkerResultPtr)
