@@ -148,6 +148,8 @@ QStringView text_of(const std::optional<QString>& text) {
     return text ? QStringView(*text) : QStringView();
 }
 
+} // namespace
+
 // The order of sort_key(), folding only the texts a comparison reaches and only when they are not
 // plain ASCII: most comparisons end in the first few units of the path.
 int compare_in_finding_order(const AuditIssue& a, const AuditIssue& b) {
@@ -178,8 +180,6 @@ int compare_in_finding_order(const AuditIssue& a, const AuditIssue& b) {
     }
     return 0;
 }
-
-} // namespace
 
 void sort_audit_issues(std::vector<AuditIssue>& issues) {
     const auto before = [&](std::size_t a, std::size_t b) {

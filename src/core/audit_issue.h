@@ -79,4 +79,7 @@ struct AuditIssue {
 // Stable sort into the finding order.
 void sort_audit_issues(std::vector<AuditIssue>& issues);
 
+// The finding order: negative when `a` comes first, 0 for findings the order does not tell apart.
+int compare_in_finding_order(const AuditIssue& a, const AuditIssue& b);
+
 } // namespace norvale

@@ -12,6 +12,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <numeric>
 
 using namespace Qt::StringLiterals;
 
@@ -34,44 +35,23 @@ const QStringList FIXED_DOES_NOT_CONFIRM = {
     u"It does not prove later file integrity unless a manifest/verification workflow is also used."_s,
 };
 
-// The first `limit` findings in finding order. Only those are drawn, so ordering every finding of a large
-// check would dominate the receipt's cost: the finding order leads with severity and then the folded
-// issue code, which rank cheaply, and only findings that can still reach the first `limit` on those
-// two keys go through the full ordering.
+// The first `limit` findings in finding order, as a stable sort would give them. Only those are drawn,
+// so a partial selection (ties broken by position) spares ordering every finding of a large check.
 std::vector<AuditIssue> first_in_finding_order(const std::vector<AuditIssue>& issues, std::size_t limit) {
-    if (issues.size() <= limit) {
-        std::vector<AuditIssue> ordered = issues;
-        sort_audit_issues(ordered);
-        return ordered;
+    std::vector<std::size_t> order(issues.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    const std::size_t count = std::min(limit, issues.size());
+    const auto before = [&issues](std::size_t a, std::size_t b) {
+        const int comparison = compare_in_finding_order(issues[a], issues[b]);
+        return comparison != 0 ? comparison < 0 : a < b;
+    };
+    std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(count), order.end(), before);
+    std::vector<AuditIssue> first;
+    first.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        first.push_back(issues[order[i]]);
     }
-    std::vector<IssueCode> codes;
-    for (const AuditIssue& issue : issues) {
-        if (std::find(codes.begin(), codes.end(), issue.issue_code) == codes.end()) {
-            codes.push_back(issue.issue_code);
-        }
-    }
-    std::stable_sort(codes.begin(), codes.end(),
-                     [](IssueCode a, IssueCode b) { return compare_folded(to_string(a), to_string(b)) < 0; });
-    const auto code_count = static_cast<qint64>(codes.size());
-    std::vector<qint64> keys;
-    keys.reserve(issues.size());
-    for (const AuditIssue& issue : issues) {
-        const auto code_rank = std::find(codes.begin(), codes.end(), issue.issue_code) - codes.begin();
-        keys.push_back(qint64(severity_order(issue.severity)) * code_count + code_rank);
-    }
-    std::vector<qint64> sorted_keys = keys;
-    const auto nth = sorted_keys.begin() + static_cast<std::ptrdiff_t>(limit - 1);
-    std::nth_element(sorted_keys.begin(), nth, sorted_keys.end());
-    const qint64 last_key = *nth;
-    std::vector<AuditIssue> candidates;
-    for (std::size_t i = 0; i < issues.size(); ++i) {
-        if (keys[i] <= last_key) {
-            candidates.push_back(issues[i]); // in their original order, so the stable sort stays exact
-        }
-    }
-    sort_audit_issues(candidates);
-    candidates.resize(limit);
-    return candidates;
+    return first;
 }
 
 bool has_text(const std::optional<QString>& text) {

@@ -11,36 +11,6 @@ namespace norvale {
 
 namespace {
 
-// The finding order of AuditIssue::sort_key, comparing field by field and folding a text only when
-// the earlier fields tie and the exact texts differ: long explanations are rarely folded.
-int compare_in_finding_order(const AuditIssue& a, const AuditIssue& b) {
-    const int rank_a = severity_order(a.severity);
-    const int rank_b = severity_order(b.severity);
-    if (rank_a != rank_b) {
-        return rank_a < rank_b ? -1 : 1;
-    }
-    const QString none;
-    const std::pair<QString, QString> codes{to_string(a.issue_code), to_string(b.issue_code)};
-    const std::pair<const QString*, const QString*> texts[] = {
-        {&codes.first, &codes.second},
-        {a.relative_path ? &*a.relative_path : &none, b.relative_path ? &*b.relative_path : &none},
-        {&a.rule_id, &b.rule_id},
-        {&a.title, &b.title},
-        {&a.explanation, &b.explanation},
-        {a.expected ? &*a.expected : &none, b.expected ? &*b.expected : &none},
-        {a.actual ? &*a.actual : &none, b.actual ? &*b.actual : &none},
-    };
-    for (const auto& [mine, theirs] : texts) {
-        if (*mine == *theirs) {
-            continue;
-        }
-        if (const int order = compare_code_points(fold_case(*mine), fold_case(*theirs)); order != 0) {
-            return order;
-        }
-    }
-    return 0;
-}
-
 bool precedes(const AuditIssue& a, const AuditIssue& b) {
     return compare_in_finding_order(a, b) < 0;
 }
