@@ -304,72 +304,55 @@ std::optional<CheckExports::RecordForExport> CheckExports::obtain_record(const Q
 }
 
 void CheckExports::save_record_inventory_csv() {
+    save_interop_export({u"Save Record Inventory CSV"_s, u"Manifest inventory export failed: "_s,
+                         u"_inventory.csv"_s, u"CSV Files (*.csv);;All Files (*)"_s,
+                         u"Record inventory CSV exported successfully. This interoperability export is not a "
+                         u"replacement for a Norvale Saved Record."_s,
+                         [](const Sha256Manifest& record, const QString& destination, bool overwrite,
+                            const std::optional<QString>& protected_folder) {
+                             export_manifest_inventory_csv(record, destination, overwrite, protected_folder);
+                         }});
+}
+
+void CheckExports::save_sha256_checksums() {
+    save_interop_export({u"Save SHA-256 Checksums"_s, u"SHA-256 export failed: "_s, u".sha256"_s,
+                         u"Checksum Files (*.sha256);;Text Files (*.txt);;All Files (*)"_s,
+                         u"SHA-256 checksum export completed. This interoperability file does not replace a "
+                         u"Norvale Saved Record."_s,
+                         [](const Sha256Manifest& record, const QString& destination, bool overwrite,
+                            const std::optional<QString>& protected_folder) {
+                             export_manifest_sha256(record, destination, overwrite, protected_folder);
+                         }});
+}
+
+void CheckExports::save_interop_export(const InteropExport& details) {
     if (m_window._is_busy()) {
         return;
     }
     m_window.operations().progress().set_owner(CHECK_PROGRESS_OWNER);
-    const OperationScope scope(u"Save Record Inventory CSV"_s);
-    const QString failure = u"Manifest inventory export failed: "_s;
-    const std::optional<RecordForExport> source = obtain_record(failure);
+    const OperationScope scope(details.operation);
+    const std::optional<RecordForExport> source = obtain_record(details.failure_prefix);
     if (!source) {
         return;
     }
     const auto destination =
-        choose_export_destination(m_window, {u"Save Record Inventory CSV"_s,
-                                             record_name_or_manifest(*source->record) + u"_inventory.csv"_s,
-                                             u"CSV Files (*.csv);;All Files (*)"_s,
+        choose_export_destination(m_window, {details.operation,
+                                             record_name_or_manifest(*source->record) + details.name_suffix,
+                                             details.filter,
                                              {}});
     if (!destination) {
         return;
     }
     try {
-        export_manifest_inventory_csv(*source->record, destination->path, destination->overwrite,
-                                      source->protected_folder);
+        details.write(*source->record, destination->path, destination->overwrite, source->protected_folder);
     } catch (const ManifestInteropExportError& error) {
-        m_window._show_error(failure + error.message(), std::current_exception());
+        m_window._show_error(details.failure_prefix + error.message(), std::current_exception());
         return;
     } catch (const ManifestError& error) {
-        m_window._show_error(failure + error.message(), std::current_exception());
+        m_window._show_error(details.failure_prefix + error.message(), std::current_exception());
         return;
     }
-    finish_export(
-        m_window, destination->path,
-        u"Record inventory CSV exported successfully. This interoperability export is not a replacement "
-        u"for a Norvale Saved Record."_s);
-}
-
-void CheckExports::save_sha256_checksums() {
-    if (m_window._is_busy()) {
-        return;
-    }
-    m_window.operations().progress().set_owner(CHECK_PROGRESS_OWNER);
-    const OperationScope scope(u"Save SHA-256 Checksums"_s);
-    const QString failure = u"SHA-256 export failed: "_s;
-    const std::optional<RecordForExport> source = obtain_record(failure);
-    if (!source) {
-        return;
-    }
-    const auto destination = choose_export_destination(
-        m_window, {u"Save SHA-256 Checksums"_s,
-                   record_name_or_manifest(*source->record) + u".sha256"_s,
-                   u"Checksum Files (*.sha256);;Text Files (*.txt);;All Files (*)"_s,
-                   {}});
-    if (!destination) {
-        return;
-    }
-    try {
-        export_manifest_sha256(*source->record, destination->path, destination->overwrite,
-                               source->protected_folder);
-    } catch (const ManifestInteropExportError& error) {
-        m_window._show_error(failure + error.message(), std::current_exception());
-        return;
-    } catch (const ManifestError& error) {
-        m_window._show_error(failure + error.message(), std::current_exception());
-        return;
-    }
-    finish_export(m_window, destination->path,
-                  u"SHA-256 checksum export completed. This interoperability file does not replace a Norvale "
-                  u"Saved Record."_s);
+    finish_export(m_window, destination->path, details.success_message);
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -50,6 +51,16 @@ private:
 
     // Nothing when the user cancelled or a failure was already shown.
     std::optional<RecordForExport> obtain_record(const QString& failure_prefix);
+    // The course shared by the two interoperability exports of a saved record.
+    struct InteropExport {
+        QString operation; // also the dialog title
+        QString failure_prefix;
+        QString name_suffix; // after the record's package name
+        QString filter;
+        QString success_message;
+        std::function<void(const Sha256Manifest&, const QString&, bool, const std::optional<QString>&)> write;
+    };
+    void save_interop_export(const InteropExport& details);
     PdfReceiptInput receipt_input() const;
     void start_pdf_worker(const PdfReceiptData& data, const QString& destination, bool overwrite);
     void finish_pdf_run(const std::optional<QString>& destination);
