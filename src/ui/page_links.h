@@ -41,6 +41,12 @@ signals:
     void new_profile_requested();
     // A folder was chosen on the Check page; the Verify page puts it into its folder field.
     void verify_folder_offered(const QString& folder);
+    // Open the Verify page and start its guided post-copy verification.
+    void post_copy_verify_requested();
+    // Show the Home page with its Getting Started guidance open.
+    void getting_started_requested();
+    // The recent activity was cleared: outcomes remembered since start are forgotten as well.
+    void recent_activity_cleared();
 };
 
 } // namespace norvale
