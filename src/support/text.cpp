@@ -95,6 +95,70 @@ std::optional<QString> decode_utf8_strict(const QByteArray& bytes) {
     return text;
 }
 
+namespace {
+
+// Length of the well-formed UTF-8 sequence that starts at `i`, or 0 (the table of well-formed byte
+// sequences in the Unicode standard: no overlong forms, no surrogates, nothing above U+10FFFF).
+qsizetype utf8_sequence_length(const QByteArray& bytes, qsizetype i) {
+    const auto at = [&bytes](qsizetype index) {
+        return static_cast<unsigned char>(bytes.at(index));
+    };
+    const unsigned char lead = at(i);
+    if (lead < 0x80) {
+        return 1;
+    }
+    qsizetype length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (i + length > bytes.size()) {
+        return 0;
+    }
+    const unsigned char second = at(i + 1);
+    if (second < low || second > high) {
+        return 0;
+    }
+    for (qsizetype k = 2; k < length; ++k) {
+        const unsigned char next = at(i + k);
+        if (next < 0x80 || next > 0xBF) {
+            return 0;
+        }
+    }
+    return length;
+}
+
+} // namespace
+
+QString decode_utf8_dropping_invalid(const QByteArray& bytes) {
+    QByteArray valid;
+    valid.reserve(bytes.size());
+    qsizetype i = 0;
+    while (i < bytes.size()) {
+        // A continuation byte never starts a sequence, so dropping one byte at a time leaves out
+        // exactly the ill-formed parts.
+        const qsizetype length = utf8_sequence_length(bytes, i);
+        if (length == 0) {
+            ++i;
+            continue;
+        }
+        valid.append(bytes.constData() + i, length);
+        i += length;
+    }
+    return QString::fromUtf8(valid);
+}
+
 bool equals_folded(const QString& a, const QString& b) {
     return a == b || fold_case(a) == fold_case(b);
 }

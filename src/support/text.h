@@ -18,6 +18,10 @@ QString fold_case(const QString& text);
 // when the bytes are not valid UTF-8. A byte-order mark is kept as U+FEFF.
 std::optional<QString> decode_utf8_strict(const QByteArray& bytes);
 
+// Decodes UTF-8, leaving out every byte that is not part of a well-formed sequence (instead of
+// putting U+FFFD in its place).
+QString decode_utf8_dropping_invalid(const QByteArray& bytes);
+
 // True when both texts are equal after full case folding.
 bool equals_folded(const QString& a, const QString& b);
 

@@ -6,14 +6,17 @@
 #include "ui/brand_logo.h"
 #include "ui/check_page.h"
 #include "ui/compare_page.h"
+#include "ui/desktop_services.h"
 #include "ui/dialog_responder.h"
 #include "ui/glyphs.h"
 #include "ui/guidance_controller.h"
 #include "ui/header_fit.h"
+#include "ui/help_about_dialog.h"
 #include "ui/page_links.h"
 #include "ui/placeholder_page.h"
 #include "ui/profiles_page.h"
 #include "ui/resize_dispatch.h"
+#include "ui/settings_dialog.h"
 #include "ui/style_property.h"
 #include "ui/theme.h"
 #include "ui/ui_error_code.h"
@@ -60,6 +63,7 @@ MainWindow::MainWindow(QWidget* parent)
 
     m_operations = new BackgroundOperations(*this);
     m_dialogs = std::make_unique<WidgetDialogResponder>();
+    m_desktop = std::make_unique<SystemDesktopServices>();
     m_links = new PageLinks(this);
     m_history = new RecentHistoryStore(this);
     m_history->load();
@@ -239,7 +243,6 @@ QWidget* MainWindow::build_sidebar() {
                    std::nullopt);
     layout->addStretch(1);
 
-    // Settings and Help / About open their dialogs once those exist; until then they stay inactive.
     for (const auto& [text, glyph] :
          {std::pair{u"Settings"_s, u"settings"_s}, std::pair{u"Help / About"_s, u"help"_s}}) {
         auto* button = new QPushButton(make_glyph_icon(glyph, QColor(u"#b5cbdf"_s), 16), text, sidebar);
@@ -248,9 +251,16 @@ QWidget* MainWindow::build_sidebar() {
         button->setAccessibleName(text);
         button->setMinimumHeight(40);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        button->setEnabled(false);
-        button->setToolTip(u"Not available yet in this version."_s);
+        button->setCursor(Qt::PointingHandCursor);
         layout->addWidget(button);
+        const bool settings = glyph == u"settings"_s;
+        connect(button, &QPushButton::clicked, this, [this, settings] {
+            if (settings) {
+                open_settings_dialog(*this);
+            } else {
+                open_help_about_dialog(*this);
+            }
+        });
     }
 
     auto* card = new QFrame(sidebar);
@@ -406,6 +416,12 @@ bool MainWindow::set_guidance_enabled(bool enabled) {
 void MainWindow::set_dialog_responder(std::unique_ptr<DialogResponder> responder) {
     if (responder) {
         m_dialogs = std::move(responder);
+    }
+}
+
+void MainWindow::set_desktop_services(std::unique_ptr<DesktopServices> services) {
+    if (services) {
+        m_desktop = std::move(services);
     }
 }
 

@@ -22,6 +22,7 @@ class QWidget;
 namespace norvale {
 
 class BackgroundOperations;
+class DesktopServices;
 class DialogResponder;
 class GuidanceController;
 class PageLinks;
@@ -82,6 +83,9 @@ public:
     // Every dialog and file picker of the window goes through this; tests replace it.
     DialogResponder& dialogs() { return *m_dialogs; }
     void set_dialog_responder(std::unique_ptr<DialogResponder> responder);
+    // The file manager, mail handler and clipboard; tests replace it.
+    DesktopServices& desktop() { return *m_desktop; }
+    void set_desktop_services(std::unique_ptr<DesktopServices> services);
 
     // Puts `page` in the stack in place of what stands at `index` (the window owns it from then on).
     void install_page(Page index, QWidget* page);
@@ -127,6 +131,7 @@ private:
     RecentHistoryStore* m_history = nullptr;
     PageLinks* m_links = nullptr;
     std::unique_ptr<DialogResponder> m_dialogs;
+    std::unique_ptr<DesktopServices> m_desktop;
 };
 
 } // namespace norvale

@@ -1,6 +1,8 @@
 #include "workflows/user_settings.h"
 
 #include "diagnostics/customer_storage.h"
+#include "diagnostics/diagnostics_runtime.h"
+#include "diagnostics/log.h"
 #include "support/atomic_file.h"
 #include "support/platform.h"
 #include "support/strict_json.h"
@@ -8,6 +10,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <optional>
 
@@ -17,6 +20,7 @@ namespace norvale {
 namespace {
 
 const std::string GUIDANCE_KEY = "show_guidance_text";
+const std::string SUPPORT_EMAIL_KEY = "support_email";
 
 // Far above anything the application writes; a larger file is not a preference file.
 constexpr qint64 MAX_SETTINGS_BYTES = 1024 * 1024;
@@ -62,6 +66,12 @@ QString save_failure_text(const AtomicWriteError& error) {
     return main_text + u"; temporary file cleanup also failed: "_s + cleanup_text;
 }
 
+// One "@" between two runs without blanks or the characters that would end the address in a mail link.
+bool is_plain_address(const QString& address) {
+    static const QRegularExpression pattern(uR"(^[^\s@?&#%]+@[^\s@?&#%]+$)"_s);
+    return pattern.match(address).hasMatch();
+}
+
 } // namespace
 
 QString user_settings_path() {
@@ -96,6 +106,37 @@ void save_show_guidance_text(bool enabled) {
     } catch (const AtomicWriteError& error) {
         throw UserSettingsError(prefix + save_failure_text(error));
     }
+}
+
+QString load_support_email() {
+    const QString fallback = support_email();
+    try {
+        // Read apart from the guidance preference, so a bad guidance value never hides the address.
+        const LocalStateFileContent content = read_local_state_file(user_settings_path(), MAX_SETTINGS_BYTES);
+        const QByteArray* bytes = std::get_if<QByteArray>(&content);
+        if (bytes == nullptr) {
+            return fallback;
+        }
+        const StrictJsonResult parsed = parse_strict_json(*bytes);
+        if (!parsed.document || !parsed.document->value.is_object()) {
+            return fallback;
+        }
+        const JsonValue& object = parsed.document->value;
+        const auto found = object.find(SUPPORT_EMAIL_KEY);
+        if (found == object.end()) {
+            return fallback;
+        }
+        if (found->is_string()) {
+            const QString address = from_json_string(found->get<std::string>()).trimmed();
+            if (is_plain_address(address)) {
+                return address;
+            }
+        }
+        log_warning(u"Stored support address ignored"_s, u"support_email_setting_invalid"_s);
+    } catch (...) {
+        // The built-in address is always usable.
+    }
+    return fallback;
 }
 
 } // namespace norvale

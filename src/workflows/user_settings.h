@@ -26,4 +26,8 @@ bool load_show_guidance_text();
 // UserSettingsError (also when the existing file cannot be read).
 void save_show_guidance_text(bool enabled);
 
+// The address support mails go to: the file's "support_email" text when it is a plain address, else
+// the built-in one. Never throws; a stored value that is not an address is logged and ignored.
+QString load_support_email();
+
 } // namespace norvale

@@ -110,6 +110,31 @@ private slots:
             QCOMPARE(*decoded, text);
         }
     }
+
+    void decode_utf8_dropping_invalid_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("valid kept") << QByteArray("Stra\xC3\x9F"
+                                                  "e \xF0\x9F\x98\x80")
+                                    << u"Straße \U0001F600"_s;
+        QTest::newRow("stray continuation") << QByteArray("a\x80"
+                                                          "b")
+                                            << u"ab"_s;
+        QTest::newRow("truncated before ASCII") << QByteArray("a\xE2\x82"
+                                                              "b")
+                                                << u"ab"_s;
+        QTest::newRow("truncated at end") << QByteArray("ab\xF0\x9F\x98") << u"ab"_s;
+        QTest::newRow("overlong") << QByteArray("<\xC0\xAF>") << u"<>"_s;
+        QTest::newRow("surrogate") << QByteArray("x\xED\xA0\x80y") << u"xy"_s;
+        QTest::newRow("above U+10FFFF") << QByteArray("x\xF4\x90\x80\x80y") << u"xy"_s;
+        QTest::newRow("latin-1 byte then valid") << QByteArray("\xE9\xC3\xA9") << u"é"_s;
+        QTest::newRow("nul kept") << QByteArray("a\0b", 3) << QString(u"a\0b"_s);
+    }
+    void decode_utf8_dropping_invalid() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        QCOMPARE(norvale::decode_utf8_dropping_invalid(bytes), text);
+    }
 };
 
 } // namespace norvale

@@ -182,6 +182,34 @@ private slots:
         save_show_guidance_text(false);
         QVERIFY(tree.exists(u"local/Selvane/user_settings.json"_s));
     }
+
+    void support_address_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("address");
+        const QString built_in = u"support@norvale.app"_s;
+        QTest::newRow("no file") << QByteArray() << built_in;
+        QTest::newRow("key absent") << QByteArray(R"({"show_guidance_text": false})") << built_in;
+        QTest::newRow("stored, trimmed")
+            << QByteArray(R"({"support_email": "  help@example.org\t"})") << u"help@example.org"_s;
+        // The guidance value does not concern the address.
+        QTest::newRow("bad guidance value")
+            << QByteArray(R"({"show_guidance_text": "no", "support_email": "a@b.c"})") << u"a@b.c"_s;
+        QTest::newRow("not text") << QByteArray(R"({"support_email": 1})") << built_in;
+        QTest::newRow("no at sign") << QByteArray(R"({"support_email": "helpdesk"})") << built_in;
+        QTest::newRow("blank inside")
+            << QByteArray(R"({"support_email": "help desk@example.org"})") << built_in;
+        QTest::newRow("query part") << QByteArray(R"({"support_email": "a@b.c?subject=x"})") << built_in;
+        QTest::newRow("not json") << QByteArray("{support_email: a@b.c}") << built_in;
+    }
+    void support_address() {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, address);
+        Sandbox box;
+        if (!content.isEmpty()) {
+            box.write(content);
+        }
+        QCOMPARE(load_support_email(), address);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestUserSettings)

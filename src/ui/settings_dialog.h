@@ -1,0 +1,11 @@
+#pragma once
+
+namespace norvale {
+
+class MainWindow;
+
+// The Settings dialog of the navigation: the Getting Started reset, the guidance preference and clearing
+// the recent activity. Refused (nothing happens) while a background operation runs.
+void open_settings_dialog(MainWindow& window);
+
+} // namespace norvale
