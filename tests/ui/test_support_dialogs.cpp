@@ -372,7 +372,7 @@ private slots:
         QCOMPARE(request.title, u"Help / About"_s);
         QCOMPARE(request.heading, u"Norvale 1.1.1"_s);
         const QStringList lines = request.body.split(u'\n');
-        QCOMPARE(lines.size(), 14);
+        QCOMPARE(lines.size(), 13);
         QCOMPARE(lines.first(),
                  u"Norvale is a local, deterministic folder readiness and verification tool."_s);
         QCOMPARE(lines.at(1), QString());
