@@ -1378,6 +1378,21 @@ void ProfileEditorDialog::_set_dirty(bool dirty) {
     }
 }
 
+QString ProfileEditorDialog::_category_help_text(int category) const {
+    return qs(CATEGORY_HELP_TEXT.at(static_cast<std::size_t>(category)).help_text);
+}
+
+void ProfileEditorDialog::_run_untracked(const std::function<void()>& change) {
+    const bool was_populating = std::exchange(m_populating, true);
+    struct Resume {
+        bool& flag;
+        bool value;
+        ~Resume() { flag = value; }
+    };
+    const Resume resume{m_populating, was_populating};
+    change();
+}
+
 void ProfileEditorDialog::_mark_dirty() {
     if (m_populating) {
         return;
@@ -1583,7 +1598,8 @@ void ProfileEditorDialog::select_category(int index) {
     const QString header = qs(CATEGORY_HELP_TEXT.at(static_cast<std::size_t>(index)).section_header);
     m_section_header->setText(header);
     m_section_header->setAccessibleName(header);
-    m_category_help->setText(qs(CATEGORY_HELP_TEXT.at(static_cast<std::size_t>(index)).help_text));
+    m_category_help->setText(_category_help_text(index));
+    m_category_help->setVisible(m_show_guidance && !m_category_help->text().isEmpty());
     refresh_section_summary();
     schedule_refit();
     if (m_navigation_ready) {
@@ -1673,7 +1689,7 @@ void ProfileEditorDialog::resizeEvent(QResizeEvent* event) {
 void ProfileEditorDialog::set_show_guidance(bool enabled) {
     m_show_guidance = enabled;
     m_section_summary->setVisible(enabled);
-    m_category_help->setVisible(enabled);
+    m_category_help->setVisible(enabled && !m_category_help->text().isEmpty());
     for (QLabel* label : std::as_const(m_guidance_labels)) {
         label->setVisible(enabled);
     }

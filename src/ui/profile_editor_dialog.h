@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -123,10 +124,17 @@ protected:
     // The validated profile of the current values. Throws ProfileValidationError.
     virtual PackageProfile _build_validated_profile() const;
     QString _slugify(const QString& name) const { return slugify_profile_name(name); }
-    void _set_dirty(bool dirty);
-    void _mark_dirty();
-    void _request_profile_test();
+    virtual void _set_dirty(bool dirty);
+    // Every change of a control, the name, ID, purpose or a list, outside of loading.
+    virtual void _mark_dirty();
+    virtual void _request_profile_test();
     void _show_error(const QString& message);
+    // The line under the section header for a category; hidden when empty.
+    virtual QString _category_help_text(int category) const;
+    // Runs `change` with dirty tracking suspended (as while loading).
+    void _run_untracked(const std::function<void()>& change);
+    bool _is_populating() const { return m_populating; }
+    void refresh_enabled_checks_summary();
     // Asks about unsaved changes; true when the dialog may close.
     virtual bool _confirm_close();
     // Switches the save dialog's fallback to "{id}.json" in the user profiles folder.
@@ -212,7 +220,6 @@ private:
     void refresh_enabled_states();
     void refresh_sequence_preview();
     void refresh_mode_texts();
-    void refresh_enabled_checks_summary();
     void refresh_section_summary();
     QString section_summary_text(int category) const;
     void select_category(int index);

@@ -18,6 +18,7 @@
 #include "ui/export_flow.h"
 #include "ui/glyphs.h"
 #include "ui/guidance_controller.h"
+#include "ui/guided_profile_dialog.h"
 #include "ui/main_window.h"
 #include "ui/page_links.h"
 #include "ui/profile_editor_dialog.h"
@@ -1088,9 +1089,8 @@ void ProfilesPage::open_new_profile() {
     }
     log_info(u"New profile requested"_s, u"new_profile_requested"_s);
     try {
-        ProfileEditorOptions options;
-        options.save_start_dir = save_start_dir({});
-        open_editor(EditorMode::GuidedCreation, std::move(options), {});
+        // No save start folder: the guided save proposes "{id}.json" in the user profiles folder.
+        open_editor(EditorMode::GuidedCreation, {}, {}, GuidedStart{});
     } catch (const std::exception&) {
         log_exception(
             u"New profile editor could not be opened"_s, u"new_profile_open_failed"_s,
@@ -1212,10 +1212,9 @@ void ProfilesPage::customize_template() {
     options.profile = item->profile;
     options.profile->created_utc.reset();
     options.profile->modified_utc.reset();
-    options.save_start_dir = save_start_dir({});
     options.origin_label = u"Starter template: "_s + item->name;
     try {
-        open_editor(EditorMode::GuidedCustomize, std::move(options), {});
+        open_editor(EditorMode::GuidedCustomize, std::move(options), {}, GuidedStart{item->template_id, 1});
     } catch (const std::exception&) {
         log_exception(
             u"Starter template editor could not be opened"_s, u"new_profile_open_failed"_s,
@@ -1246,8 +1245,23 @@ void ProfilesPage::flush_deferred_deletes() {
     log_info(u"Deferred deletions flushed"_s, u"profile_editor_deferred_delete_flush_completed"_s);
 }
 
+ProfileEditorDialog* ProfilesPage::construct_editor(EditorMode mode, ProfileEditorOptions options,
+                                                    const GuidedStart& guided) {
+    if (mode != EditorMode::GuidedCreation && mode != EditorMode::GuidedCustomize) {
+        return new ProfileEditorDialog(std::move(options), &m_window);
+    }
+    GuidedProfileOptions start;
+    start.templates = m_templates;
+    start.profile = std::move(options.profile);
+    start.template_id = guided.template_id;
+    start.origin_label = options.origin_label;
+    start.initial_step = guided.step;
+    start.dialog_number = options.dialog_number;
+    return new GuidedProfileDialog(std::move(start), &m_window);
+}
+
 ProfileEditorDialog* ProfilesPage::open_editor(EditorMode mode, ProfileEditorOptions options,
-                                               const QString& name_override) {
+                                               const QString& name_override, const GuidedStart& guided) {
     update_current_operation(u"Profile Editor"_s);
     const int number = ++m_editor_counter;
     ProfileEditorDialog* dialog = nullptr;
@@ -1255,7 +1269,7 @@ ProfileEditorDialog* ProfilesPage::open_editor(EditorMode mode, ProfileEditorOpt
         flush_deferred_deletes();
         options.dialog_number = number;
         const QString origin = options.origin_label;
-        dialog = new ProfileEditorDialog(std::move(options), &m_window);
+        dialog = construct_editor(mode, std::move(options), guided);
         const LogFields id{{u"dialog_id"_s, number}};
         log_info(u"Profile editor dialog created"_s, u"profile_editor_dialog_created"_s, id);
         dialog->set_dialog_responder(&m_window.dialogs());

@@ -29,6 +29,13 @@ class ExpandableDetails;
 class MainWindow;
 struct ProfileEditorOptions;
 
+// Where a guided creation dialog starts: the starter template chosen before opening (empty for none), the
+// step.
+struct GuidedStart {
+    QString template_id;
+    int step = 0;
+};
+
 // The profile library page: saved profiles with search, details and actions (use for Check, edit, copy,
 // export, import, new), the starter templates, and the lifecycle of every profile editor the window opens.
 class ProfilesPage final : public QWidget {
@@ -110,7 +117,9 @@ private:
 
     // Opening and disposing editors.
     ProfileEditorDialog* open_editor(EditorMode mode, ProfileEditorOptions options,
-                                     const QString& name_override);
+                                     const QString& name_override, const GuidedStart& guided = {});
+    ProfileEditorDialog* construct_editor(EditorMode mode, ProfileEditorOptions options,
+                                          const GuidedStart& guided);
     void dispose_editor(ProfileEditorDialog* dialog, int number);
     void flush_deferred_deletes();
     void on_profile_saved(const QString& path);
