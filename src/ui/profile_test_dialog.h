@@ -7,13 +7,13 @@
 #include <QDialog>
 #include <QPointer>
 #include <QString>
+#include <QThread>
 
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QProgressBar;
 class QPushButton;
-class QThread;
 class QToolButton;
 
 namespace norvale {

@@ -148,7 +148,7 @@ void TestProfileTestDialog::starts_idle_with_the_given_folder() {
     QVERIFY(summary->isVisibleTo(h.dialog.get()));
     QCOMPARE(toggle->arrowType(), Qt::DownArrow);
     QVERIFY(summary->text().startsWith(u"- "_s));
-    QVERIFY(summary->text().contains(u"empty"_s, Qt::CaseInsensitive));
+    QVERIFY2(summary->text().contains(u"Zero-byte files are reported."_s), qPrintable(summary->text()));
 }
 
 void TestProfileTestDialog::completed_run_lists_findings_then_coverage() {
@@ -279,24 +279,30 @@ void TestProfileTestDialog::browse_replaces_the_folder() {
 
 void TestProfileTestDialog::failure_is_reported_and_can_run_again() {
     TempTree tree;
-    tree.write_file(u"pkg/a.txt"_s, "x");
-    PackageProfile profile = named_profile(u"Broken Pattern"_s);
-    norvale::FilenameValidationProfileRule rule;
-    rule.name_pattern_regex = u"(["_s;
-    profile.rules.filename_validation = rule;
-    Harness h(profile, tree.path(u"pkg"_s));
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        h.run();
-        QVERIFY(h.wait_idle());
-        QVERIFY2(h.error_text().startsWith(u"Profile test could not be completed: "_s),
-                 qPrintable(h.error_text()));
-        QVERIFY(h.error_text().size() > QStringLiteral("Profile test could not be completed: ").size());
-        QVERIFY(h.visible(u"profileTestError"_s));
-        QCOMPARE(h.dialog->status_text(), u"Test failed. No results are available."_s);
-        QVERIFY(h.entries().isEmpty());
-        QVERIFY(!h.dialog->has_completed_result());
-        h.verify_controls(false);
-    }
+    tree.write_file(u"small/a.txt"_s, "x");
+    Harness h(duplicates_profile(), write_slow_package(tree));
+    auto* relay = h.dialog->findChild<norvale::ProfileTestRelay*>();
+    QVERIFY(relay != nullptr);
+    h.run();
+    QTRY_VERIFY_WITH_TIMEOUT(h.dialog->status_text().contains(u"duplicate"_s, Qt::CaseInsensitive),
+                             LONG_WAIT_MS);
+    // The pipeline reports errors as findings wherever it can, so its failure signal is sent from here.
+    emit relay->failed(1, u"Disk went away."_s);
+    QCOMPARE(h.error_text(), u"Profile test could not be completed: Disk went away."_s);
+    QVERIFY(h.visible(u"profileTestError"_s));
+    QCOMPARE(h.dialog->status_text(), u"Test failed. No results are available."_s);
+    QVERIFY(h.entries().isEmpty());
+    QVERIFY(!h.dialog->has_completed_result());
+    // Stop the real worker, which is still hashing.
+    h.button(u"profileTestCancelButton"_s)->click();
+    QVERIFY(h.wait_idle());
+    h.verify_controls(false);
+
+    h.dialog->folder_field()->setText(tree.path(u"small"_s));
+    h.run();
+    QVERIFY(h.wait_idle());
+    QVERIFY(!h.visible(u"profileTestError"_s));
+    QVERIFY(h.dialog->has_completed_result());
 }
 
 void TestProfileTestDialog::cancel_test_discards_the_run() {

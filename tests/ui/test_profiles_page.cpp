@@ -467,22 +467,23 @@ namespace {
 struct TestDialogDriver {
     QStringList start_folders;
     QList<QWidget*> parents;
-    QString folder; // empty: close without running
+    QString folder;         // empty: close without running
+    QList<bool> ran_to_end; // per run started: whether it ended before the wait ran out
 
     void attach(ProfilesPage* page) {
-        QObject::connect(page, &ProfilesPage::test_dialog_opened, page,
-                         [this](norvale::ProfileTestDialog* dialog) {
-                             start_folders << dialog->folder_field()->text();
-                             parents << dialog->parentWidget();
-                             QTimer::singleShot(0, dialog, [this, dialog] {
-                                 if (!folder.isEmpty()) {
-                                     dialog->folder_field()->setText(folder);
-                                     dialog->run_test();
-                                     QTest::qWaitFor([dialog] { return !dialog->is_running(); }, 60000);
-                                 }
-                                 dialog->findChild<QPushButton*>(u"profileTestCloseButton"_s)->click();
-                             });
-                         });
+        QObject::connect(
+            page, &ProfilesPage::test_dialog_opened, page, [this](norvale::ProfileTestDialog* dialog) {
+                start_folders << dialog->folder_field()->text();
+                parents << dialog->parentWidget();
+                QTimer::singleShot(0, dialog, [this, dialog] {
+                    if (!folder.isEmpty()) {
+                        dialog->folder_field()->setText(folder);
+                        dialog->run_test();
+                        ran_to_end << QTest::qWaitFor([dialog] { return !dialog->is_running(); }, 60000);
+                    }
+                    dialog->findChild<QPushButton*>(u"profileTestCloseButton"_s)->click();
+                });
+            });
     }
 };
 
@@ -517,6 +518,7 @@ void TestProfilesPage::test_button_runs_the_selected_profile() {
     driver.folder.clear();
     QVERIFY(!h.page->test_profile());
     QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(driver.ran_to_end, QList<bool>{true});
     QCOMPARE(driver.start_folders, QStringList(3, QString()));
     QCOMPARE(driver.parents, QList<QWidget*>(3, h.window.get()));
     QVERIFY(h.window->findChildren<norvale::ProfileTestDialog*>().isEmpty());
@@ -569,6 +571,7 @@ void TestProfilesPage::editor_test_request() {
                 u"stale."_s
               : u"No completed Test Profile result is available. Nothing was saved."_s;
     QCOMPARE(status->text(), expected);
+    QCOMPARE(driver.ran_to_end, run ? QList<bool>{true} : QList<bool>{});
     QVERIFY(editor);
     editor->done(QDialog::Rejected);
 }
