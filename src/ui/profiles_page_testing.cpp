@@ -18,7 +18,7 @@ bool ProfilesPage::test_profile(const QString& path) {
         return false;
     }
     const QString source = path.isEmpty() ? selected_path() : path;
-    if (source.isEmpty() || report_missing(source)) {
+    if (source.isEmpty()) {
         return false;
     }
     std::optional<PackageProfile> profile;
