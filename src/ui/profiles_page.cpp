@@ -248,7 +248,7 @@ void ProfilesPage::build_ui() {
     BackgroundOperations& operations = m_window.operations();
     operations.register_control(m_new_button, LockRule::input());
     operations.register_control(m_import_button, LockRule::input());
-    for (QPushButton* button : {m_export_button, m_use_button, m_edit_button, m_copy_button}) {
+    for (QPushButton* button : {m_export_button, m_use_button, m_edit_button, m_copy_button, m_test_button}) {
         operations.register_control(button, LockRule{true, true, [this] { return m_selection_valid; },
                                                      RunRefresh::DisabledWhileBusy});
     }
@@ -337,9 +337,11 @@ QWidget* ProfilesPage::build_library_tab() {
     m_use_button = make_button(u"Use for Check"_s, u"profileUseForCheckButton"_s, true, actions);
     m_edit_button = make_button(u"Edit Profile"_s, u"profileEditButton"_s, false, actions);
     m_copy_button = make_button(u"Create a Copy"_s, u"profileCopyButton"_s, false, actions);
+    m_test_button = make_button(u"Test this Profile"_s, u"profileTestButton"_s, false, actions);
     actions_layout->addWidget(m_use_button);
     actions_layout->addWidget(m_edit_button);
     actions_layout->addWidget(m_copy_button);
+    actions_layout->addWidget(m_test_button);
     card_layout->addWidget(actions);
 
     auto* more = new QWidget(card);
@@ -376,6 +378,7 @@ QWidget* ProfilesPage::build_library_tab() {
     connect(m_use_button, &QPushButton::clicked, this, [this] { use_selected_for_check(); });
     connect(m_edit_button, &QPushButton::clicked, this, [this] { edit_profile(); });
     connect(m_copy_button, &QPushButton::clicked, this, [this] { create_copy(); });
+    connect(m_test_button, &QPushButton::clicked, this, [this] { test_profile(); });
     connect(m_choose_file_button, &QPushButton::clicked, this, [this] { choose_profile_file(); });
     connect(m_browse_templates_button, &QPushButton::clicked, this, [this] { browse_starter_templates(); });
     connect(m_copy_location_button, &QPushButton::clicked, this, [this] { copy_location(); });
@@ -698,7 +701,7 @@ void ProfilesPage::apply_action_states() {
     const QString tip = enabled   ? QString()
                         : is_busy ? u"Wait for the current operation to finish."_s
                                   : u"Select a valid profile to enable this action."_s;
-    for (QPushButton* button : {m_use_button, m_edit_button, m_copy_button, m_export_button}) {
+    for (QPushButton* button : {m_use_button, m_edit_button, m_copy_button, m_test_button, m_export_button}) {
         button->setEnabled(enabled);
         button->setToolTip(tip);
     }
@@ -1284,6 +1287,8 @@ ProfileEditorDialog* ProfilesPage::open_editor(EditorMode mode, ProfileEditorOpt
             }
         }
         connect(dialog, &ProfileEditorDialog::profile_saved, this, &ProfilesPage::on_profile_saved);
+        connect(dialog, &ProfileEditorDialog::profile_test_requested, this,
+                [this, dialog](const PackageProfile& profile) { on_editor_test_requested(dialog, profile); });
         connect(dialog, &QDialog::finished, this, [number](int result) {
             log_info(u"Profile editor dialog finished"_s, u"profile_editor_dialog_finished"_s,
                      {{u"dialog_id"_s, number}, {u"result_code"_s, result}});

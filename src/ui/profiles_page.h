@@ -3,6 +3,7 @@
 #include "profiles/starter_templates.h"
 #include "ui/profile_editor_dialog.h"
 #include "ui/profile_library.h"
+#include "ui/profile_test_dialog.h"
 
 #include <QPointer>
 #include <QString>
@@ -66,6 +67,9 @@ public:
     // The Edit flow: `path` when given, else the library selection, the Check page's profile, a file dialog.
     void edit_profile(const QString& path = {});
     void create_copy();
+    // The one-time test of `path`, else of the library selection; true when the dialog ended with a
+    // completed result.
+    bool test_profile(const QString& path = {});
     void use_selected_for_check();
     void choose_profile_file();
     void copy_location();
@@ -90,6 +94,8 @@ signals:
     void editor_opened(norvale::ProfileEditorDialog* editor);
     // An editor was closed and disposed.
     void editor_closed();
+    // A profile test dialog is about to run modally; tests drive it from a queued call.
+    void test_dialog_opened(norvale::ProfileTestDialog* dialog);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -123,6 +129,10 @@ private:
     void dispose_editor(ProfileEditorDialog* dialog, int number);
     void flush_deferred_deletes();
     void on_profile_saved(const QString& path);
+    // Profile tests: refused while busy (nothing when refused), else the dialog's outcome.
+    std::optional<bool> run_profile_test(const PackageProfile& profile, const QString& start_folder,
+                                         QWidget* parent);
+    void on_editor_test_requested(ProfileEditorDialog* editor, const PackageProfile& profile);
     QString save_start_dir(const QString& profile_path) const;
     // Shows the message and rebuilds the library when `path` is no longer a file; true when it is gone.
     bool report_missing(const QString& path);
@@ -181,6 +191,7 @@ private:
     QPushButton* m_use_button = nullptr;
     QPushButton* m_edit_button = nullptr;
     QPushButton* m_copy_button = nullptr;
+    QPushButton* m_test_button = nullptr;
     QPushButton* m_choose_file_button = nullptr;
     QPushButton* m_browse_templates_button = nullptr;
     ExpandableDetails* m_metadata = nullptr;

@@ -318,6 +318,9 @@ QPushButton:hover, QToolButton:hover { background: #1b3853; }
 QPushButton[role="secondary"] { background: #13283e; }
 QPushButton[role="primary"] { background: @profile_cyan@; border-color: #51D6E7; color: #071A27; font-weight: 600; }
 QPushButton[role="primary"]:hover { background: #2f99ff; }
+QPushButton:disabled, QPushButton[role="secondary"]:disabled {
+    background: #172637; border-color: #2a3645; color: #6f7f8f; }
+QPushButton[role="primary"]:disabled { background: #263B4A; border-color: #3A5464; color: #A7B8C5; }
 QPushButton:focus, QToolButton:focus, QPushButton[role="primary"]:focus { border-color: #4aa8ff; }
 QProgressBar { background: #0b1d2f; border: 1px solid #23425f; border-radius: 5px; color: @primary_text@;
     min-height: 12px; text-align: center; }

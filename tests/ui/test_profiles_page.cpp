@@ -7,6 +7,7 @@
 #include "ui/page_links.h"
 #include "ui/profile_editor_dialog.h"
 #include "ui/profile_library.h"
+#include "ui/profile_test_dialog.h"
 #include "ui/profiles_page.h"
 #include "ui/selvane_application.h"
 #include "workflows/recent_history_store.h"
@@ -21,6 +22,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -130,6 +132,9 @@ private slots:
     void edit_opens_editor_and_save_refreshes_library();
     void copy_opens_dirty_editor_named_copy();
     void edit_without_any_source_asks_for_a_file();
+    void test_button_runs_the_selected_profile();
+    void editor_test_request_data();
+    void editor_test_request();
 };
 
 void TestProfilesPage::library_lists_each_file_once_with_origin() {
@@ -454,6 +459,121 @@ void TestProfilesPage::edit_without_any_source_asks_for_a_file() {
     // Cancelling ends the Edit: the next one asks again.
     h.page->edit_profile();
     QCOMPARE(h.dialogs->open_file_requests.size(), std::size_t{2});
+}
+
+namespace {
+
+// Drives each test dialog the page opens, once its modal loop runs: optionally a run on `folder`, then Close.
+struct TestDialogDriver {
+    QStringList start_folders;
+    QList<QWidget*> parents;
+    QString folder;         // empty: close without running
+    QList<bool> ran_to_end; // per run started: whether it ended before the wait ran out
+
+    void attach(ProfilesPage* page) {
+        QObject::connect(
+            page, &ProfilesPage::test_dialog_opened, page, [this](norvale::ProfileTestDialog* dialog) {
+                start_folders << dialog->folder_field()->text();
+                parents << dialog->parentWidget();
+                QTimer::singleShot(0, dialog, [this, dialog] {
+                    if (!folder.isEmpty()) {
+                        dialog->folder_field()->setText(folder);
+                        dialog->run_test();
+                        ran_to_end << QTest::qWaitFor([dialog] { return !dialog->is_running(); }, 60000);
+                    }
+                    dialog->findChild<QPushButton*>(u"profileTestCloseButton"_s)->click();
+                });
+            });
+    }
+};
+
+} // namespace
+
+void TestProfilesPage::test_button_runs_the_selected_profile() {
+    Harness h;
+    const QString path = h.add_profile(u"alpha.json"_s, make_profile(u"alpha"_s, u"Alpha"_s, u"First"_s));
+    const QString broken = QDir(h.profiles_dir).filePath(u"broken.json"_s);
+    QFile file(broken);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("{ not json");
+    file.close();
+    const QString package = h.tree.make_dir(u"package"_s);
+    h.tree.write_file(u"package/a.txt"_s, "data");
+    h.open();
+    TestDialogDriver driver;
+    driver.attach(h.page);
+
+    auto* button = h.library<QPushButton>(u"profileTestButton"_s);
+    QCOMPARE(button->text(), u"Test this Profile"_s);
+    QVERIFY(h.select(broken));
+    QVERIFY(!button->isEnabled());
+    QCOMPARE(button->toolTip(), u"Select a valid profile to enable this action."_s);
+    QVERIFY(h.select(path));
+    QVERIFY(button->isEnabled());
+    QCOMPARE(button->toolTip(), QString());
+
+    // A run that completes, then one closed without running.
+    driver.folder = package;
+    QVERIFY(h.page->test_profile());
+    driver.folder.clear();
+    QVERIFY(!h.page->test_profile());
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(driver.ran_to_end, QList<bool>{true});
+    QCOMPARE(driver.start_folders, QStringList(3, QString()));
+    QCOMPARE(driver.parents, QList<QWidget*>(3, h.window.get()));
+    QVERIFY(h.window->findChildren<norvale::ProfileTestDialog*>().isEmpty());
+
+    // A profile error is reported and opens nothing.
+    QVERIFY(!h.page->test_profile(broken));
+    auto* error_box = h.window->findChild<QMessageBox*>(u"errorDialog"_s);
+    QVERIFY(error_box != nullptr);
+    QVERIFY2(error_box->text().startsWith(u"Unable to test this profile: "_s), qPrintable(error_box->text()));
+    QCOMPARE(driver.start_folders.size(), 3);
+}
+
+void TestProfilesPage::editor_test_request_data() {
+    QTest::addColumn<bool>("guided");
+    QTest::addColumn<bool>("run");
+    QTest::newRow("plain editor, completed") << false << true;
+    QTest::newRow("plain editor, closed") << false << false;
+    QTest::newRow("guided, completed") << true << true;
+}
+
+void TestProfilesPage::editor_test_request() {
+    QFETCH(bool, guided);
+    QFETCH(bool, run);
+    Harness h;
+    const QString path = h.add_profile(u"alpha.json"_s, make_profile(u"alpha"_s, u"Alpha"_s, u"First"_s));
+    const QString package = h.tree.make_dir(u"package"_s);
+    h.open();
+    TestDialogDriver driver;
+    driver.attach(h.page);
+    driver.folder = run ? package : QString();
+    QVERIFY(h.select(path));
+    h.page->edit_profile();
+    QPointer<ProfileEditorDialog> editor = h.page->active_editor();
+    QVERIFY(editor);
+    if (guided) {
+        // The guided creation dialog carries its sample folder in a field of this name.
+        auto* sample = new QLineEdit(editor);
+        sample->setObjectName(u"guidedProfileSampleFolder"_s);
+        sample->setText(u"  "_s + package + u"  "_s);
+    }
+    auto* status = editor->findChild<QLabel*>(u"editorTestStatus"_s);
+    QVERIFY(status != nullptr);
+    QTest::mouseClick(editor->findChild<QPushButton*>(u"testProfileButton"_s), Qt::LeftButton);
+
+    QCOMPARE(driver.parents, QList<QWidget*>{editor.data()});
+    QCOMPARE(driver.start_folders, QStringList{guided ? package : QString()});
+    const QString expected =
+        guided ? u"Test Profile uses the current unsaved values. It does not save the profile."_s
+        : run ? u"Test Profile completed for these values. Nothing was saved. A later edit makes this result "
+                u"stale."_s
+              : u"No completed Test Profile result is available. Nothing was saved."_s;
+    QCOMPARE(status->text(), expected);
+    QCOMPARE(driver.ran_to_end, run ? QList<bool>{true} : QList<bool>{});
+    QVERIFY(editor);
+    editor->done(QDialog::Rejected);
 }
 
 int main(int argc, char** argv) {
