@@ -3,6 +3,7 @@
 #include "support/text.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <functional>
 
@@ -48,14 +49,20 @@ QString last_name(const QString& path) {
     return parts.last();
 }
 
-// Appends `suffix(i)` to every name that occurs more than once, compared case folded.
-void separate_repeats(QStringList& names, const std::function<QString(qsizetype)>& suffix) {
-    QHash<QString, int> counts;
+// Appends `suffix(i)` to every name that several different paths share, compared case folded. One path
+// listed twice is still one path and keeps its plain name.
+void separate_repeats(const QStringList& paths, QStringList& names,
+                      const std::function<QString(qsizetype)>& suffix) {
+    QHash<QString, QSet<QString>> paths_by_name;
     QStringList keys;
     keys.reserve(names.size());
-    for (const QString& name : names) {
-        keys << fold_case(name);
-        ++counts[keys.last()];
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        keys << fold_case(names.at(i));
+        paths_by_name[keys.last()].insert(paths.at(i));
+    }
+    QHash<QString, int> counts;
+    for (auto it = paths_by_name.cbegin(); it != paths_by_name.cend(); ++it) {
+        counts.insert(it.key(), static_cast<int>(it.value().size()));
     }
     for (qsizetype i = 0; i < names.size(); ++i) {
         if (counts.value(keys.at(i)) > 1) {
@@ -95,11 +102,11 @@ QStringList home_unique_names(const QStringList& paths) {
     for (const QString& path : paths) {
         names << home_friendly_name(path);
     }
-    separate_repeats(names, [&paths](qsizetype i) {
+    separate_repeats(paths, names, [&paths](qsizetype i) {
         const QString parent = home_parent_folder_name(paths.at(i));
         return u" ("_s + (parent.isEmpty() ? paths.at(i) : parent) + u')';
     });
-    separate_repeats(names, [&paths](qsizetype i) { return u" ("_s + paths.at(i) + u')'; });
+    separate_repeats(paths, names, [&paths](qsizetype i) { return u" ("_s + paths.at(i) + u')'; });
     return names;
 }
 

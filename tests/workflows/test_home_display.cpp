@@ -52,6 +52,12 @@ private slots:
                                                 << QStringList{u"REPORT (a)"_s, u"report (b)"_s, u"other"_s};
         QTest::newRow("no parent uses the path") << QStringList{u"C:\\Report"_s, u"D:\\x\\Report"_s}
                                                  << QStringList{u"Report (C:\\Report)"_s, u"Report (x)"_s};
+        QTest::newRow("one path listed twice stays plain")
+            << QStringList{u"/p/Delivery.json"_s, u"/p/Delivery.json"_s, u"/q/Audit.json"_s}
+            << QStringList{u"Delivery"_s, u"Delivery"_s, u"Audit"_s};
+        QTest::newRow("a repeated path beside a namesake")
+            << QStringList{u"/a/Report"_s, u"/b/Report"_s, u"/a/Report"_s}
+            << QStringList{u"Report (a)"_s, u"Report (b)"_s, u"Report (a)"_s};
         QTest::newRow("profiles by stem") << QStringList{u"/p/one/Delivery.json"_s, u"/p/two/delivery.JSON"_s}
                                           << QStringList{u"Delivery (one)"_s, u"delivery (two)"_s};
     }
