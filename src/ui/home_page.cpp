@@ -328,15 +328,18 @@ void HomePage::place_dashboard(int columns) {
     if (columns == 2) {
         m_dashboard->addWidget(m_setups, 0, 0, Qt::AlignTop);
         m_dashboard->addWidget(m_profiles, 0, 1, 2, 1, Qt::AlignTop);
-        m_dashboard->addWidget(m_results, 1, 0);
+        m_dashboard->addWidget(m_results, 1, 0, Qt::AlignTop);
         m_dashboard->setColumnStretch(0, 3);
         m_dashboard->setColumnStretch(1, 2);
+        // A tall Profiles panel lengthens the second row, so the results sit right below the setups.
+        m_dashboard->setRowStretch(1, 1);
     } else {
         m_dashboard->addWidget(m_setups, 0, 0);
         m_dashboard->addWidget(m_profiles, 1, 0);
         m_dashboard->addWidget(m_results, 2, 0);
         m_dashboard->setColumnStretch(0, 1);
         m_dashboard->setColumnStretch(1, 0);
+        m_dashboard->setRowStretch(1, 0);
     }
     m_dashboard_columns = columns;
 }

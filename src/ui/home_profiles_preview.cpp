@@ -33,6 +33,11 @@ QString or_dash(const QString& text) {
     return text.isEmpty() ? DASH : text;
 }
 
+// The summary closed with one full stop; rule labels often end with their own.
+QString sentence(const QString& summary) {
+    return summary.endsWith(u'.') ? summary : summary + u'.';
+}
+
 QTableWidget* make_preview_table(const QString& object_name, QWidget* parent) {
     auto* table = new QTableWidget(0, 2, parent);
     table->setObjectName(object_name);
@@ -205,12 +210,12 @@ void HomeProfilesPreview::show_preview() {
     }
     if (profiles_tab && row < static_cast<int>(m_entries.size())) {
         const ProfileLibraryEntry& entry = m_entries.at(static_cast<std::size_t>(row));
-        const QString extra = entry.loaded() ? u" Rules: "_s + entry.rules_summary + u'.' : QString();
+        const QString extra = entry.loaded() ? u" Rules: "_s + sentence(entry.rules_summary) : QString();
         m_preview->setText(entry.name + u": "_s + entry.description + extra);
     } else if (!profiles_tab && row < static_cast<int>(m_template_rows.size())) {
         const StarterProfileTemplate& item = m_template_rows.at(static_cast<std::size_t>(row));
         m_preview->setText(item.name + u": "_s + item.description + u" Checks: "_s +
-                           profile_rules_summary(item.profile.rules) + u'.');
+                           sentence(profile_rules_summary(item.profile.rules)));
     }
 }
 
