@@ -155,6 +155,44 @@ private slots:
             QDir::toNativeSeparators(h.tree.root()));
     }
 
+    void a_completed_check_feeds_home_and_restoring_clears_its_result() {
+        Harness h;
+        h.tree.write_file(u"pkg/notes.tmp"_s, "scratch");
+        const QString folder = h.tree.path(u"pkg"_s);
+        norvale::PackageProfile forbidding;
+        forbidding.profile_id = u"no-tmp"_s;
+        forbidding.name = u"No temp"_s;
+        forbidding.rules.forbidden_extensions =
+            norvale::ExtensionsProfileRule{.enabled = true, .extensions = {u".tmp"_s}};
+        const QString profile = h.tree.path(u"NoTemp.json"_s);
+        norvale::save_profile(forbidding, profile);
+        h.open();
+
+        norvale::CheckPage* check = h.check_page();
+        check->folder_field()->setText(folder);
+        check->profile_field()->setText(profile);
+        QSignalSpy completed(&h.window->links(), &norvale::PageLinks::check_completed);
+        check->findChild<QPushButton*>(u"runCheckButton"_s)->click();
+        QVERIFY(completed.wait(60000));
+        QTRY_VERIFY(!h.window->_is_busy());
+        auto* result = check->findChild<QLabel*>(u"resultLabel"_s);
+        QCOMPARE(result->text(), u"FAIL"_s);
+
+        // Home shows the setup, its retained outcome and the folder's outcome since start.
+        QCOMPARE(h.home->recent_setups()->table()->rowCount(), 1);
+        QCOMPARE(h.column(h.home->recent_results()->table(), 4), QStringList{u"FAIL"_s});
+        QCOMPARE(
+            h.home->recent_activity()->list(norvale::HomeRecentActivity::List::Packages)->item(0)->text(),
+            u"pkg   [FAIL]"_s);
+
+        h.window->_navigate_to(MainWindow::HomePage);
+        h.restore_buttons().first()->click();
+        QCOMPARE(h.window->current_page_index(), int(MainWindow::CheckPage));
+        QCOMPARE(result->text(), u"-"_s);
+        QCOMPARE(check->findChild<QLabel*>(u"checkResultMessage"_s)->text(),
+                 u"Choose a profile and folder, then run Check."_s);
+    }
+
     void restore_of_a_missing_folder_data() {
         QTest::addColumn<bool>("choose_replacement");
         QTest::addColumn<bool>("pick_folder");
