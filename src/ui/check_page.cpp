@@ -45,6 +45,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -734,6 +735,30 @@ void CheckPage::connect_links() {
                 if (!profile.trimmed().isEmpty()) {
                     _select_profile_file_for_check(profile.trimmed());
                 }
+                m_window._navigate_to(MainWindow::CheckPage);
+            });
+    connect(&links, &PageLinks::check_inputs_offered, this,
+            [this](const QString& folder, const QString& profile) {
+                if (m_window._is_busy()) {
+                    return;
+                }
+                if (!folder.isEmpty()) {
+                    m_folder_edit->setText(folder);
+                }
+                if (!profile.isEmpty()) {
+                    m_profile_edit->setText(profile);
+                }
+            });
+    connect(&links, &PageLinks::recent_check_setup_restored, this,
+            [this](const QString& folder, const QString& profile) {
+                if (m_window._is_busy()) {
+                    return;
+                }
+                m_folder_edit->setText(folder);
+                m_profile_edit->setText(profile);
+                // The restored setup starts afresh: old results never stand beside it.
+                _clear_results_for_new_audit();
+                m_scroll->verticalScrollBar()->setValue(0);
                 m_window._navigate_to(MainWindow::CheckPage);
             });
 }

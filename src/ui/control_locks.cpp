@@ -19,6 +19,10 @@ void ControlLocks::add(QWidget* control, LockRule rule) {
                               }
                           },
                           std::move(rule)});
+    // A control made while a lock holds (a row rebuilt mid-run) starts locked like its peers.
+    if (held_by_lock(m_controls.back().rule)) {
+        control->setEnabled(false);
+    }
 }
 
 void ControlLocks::add(QAction* control, LockRule rule) {

@@ -12,6 +12,7 @@
 #include "ui/guidance_controller.h"
 #include "ui/header_fit.h"
 #include "ui/help_about_dialog.h"
+#include "ui/home_page.h"
 #include "ui/page_links.h"
 #include "ui/placeholder_page.h"
 #include "ui/profiles_page.h"
@@ -77,18 +78,23 @@ MainWindow::MainWindow(QWidget* parent)
     install_page(VerifyPage, new ::norvale::VerifyPage(*this));
     install_page(ComparePage, new ::norvale::ComparePage(*this));
     install_page(ProfilesPage, new ::norvale::ProfilesPage(*this));
+    auto* home = new ::norvale::HomePage(*this);
+    install_page(HomePage, home);
     apply_main_theme(this);
     m_guidance->register_optional_guidance(m_guidance_text);
     connect(m_guidance, &GuidanceController::guidance_changed, this, [this] { refresh_navigation(); });
     connect(m_guidance, &GuidanceController::save_failed, this,
             [this](const QString& message) { _show_error(message); });
     refresh_navigation();
+    home->_refresh_recent_lists();
     _set_running_state(false);
     _update_run_enabled();
+    home->initialise_first_run();
 
     m_resize_fits = new ResizeFitDispatcher(this);
     m_resize_fits->add_deferred([this] { reset_horizontal_scroll(m_pages->currentWidget()); });
     m_resize_fits->add_last([this] { fit_header(); });
+    QTimer::singleShot(0, home, [home] { home->fit_workflow_cards(); });
     QTimer::singleShot(0, this, [this] { fit_header(); });
 
     update_current_workflow(workflow_name(HomePage));

@@ -1,7 +1,12 @@
 #pragma once
 
+#include "profiles/starter_templates.h"
+#include "ui/profile_library.h"
+
 #include <QObject>
 #include <QString>
+
+#include <vector>
 
 namespace norvale {
 
@@ -47,6 +52,18 @@ signals:
     void getting_started_requested();
     // The recent activity was cleared: outcomes remembered since start are forgotten as well.
     void recent_activity_cleared();
+    // Put these into the Check page's folder and profile fields (either may be empty: left as it is), nothing
+    // more.
+    void check_inputs_offered(const QString& folder, const QString& profile_path);
+    // A recent check setup was restored: the Check page takes both inputs, drops its previous results, shows
+    // its inputs and opens.
+    void recent_check_setup_restored(const QString& folder, const QString& profile_path);
+    // Reload the starter templates and rebuild the profile library.
+    void profile_lists_refresh_requested();
+    // The profile library was rebuilt; its entries in list order.
+    void profile_library_refreshed(const std::vector<norvale::ProfileLibraryEntry>& entries);
+    // The starter templates were loaded (empty when none could be).
+    void starter_templates_refreshed(const std::vector<norvale::StarterProfileTemplate>& templates);
 };
 
 } // namespace norvale

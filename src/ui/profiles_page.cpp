@@ -153,6 +153,10 @@ ProfilesPage::ProfilesPage(MainWindow& window, QWidget* parent)
     connect(&links, &PageLinks::edit_profile_requested, this,
             [this](const QString& path) { edit_profile(path); });
     connect(&links, &PageLinks::new_profile_requested, this, [this] { open_new_profile(); });
+    connect(&links, &PageLinks::profile_lists_refresh_requested, this, [this] {
+        refresh_starter_templates();
+        refresh_library();
+    });
 
     refresh_starter_templates();
     refresh_library();
@@ -548,6 +552,7 @@ void ProfilesPage::refresh_library() {
     m_refresh_in_progress = false;
     apply_selection_display();
     schedule_remeasure();
+    emit m_window.links().profile_library_refreshed(m_entries);
 }
 
 void ProfilesPage::apply_search() {
@@ -775,6 +780,7 @@ void ProfilesPage::refresh_starter_templates() {
     }
     m_template_table->resizeRowsToContents();
     show_template_details();
+    emit m_window.links().starter_templates_refreshed(m_templates);
 }
 
 void ProfilesPage::show_templates_unavailable(const QString& hint, const QString& name,
@@ -799,6 +805,7 @@ void ProfilesPage::show_templates_unavailable(const QString& hint, const QString
         button->setEnabled(false);
     }
     m_browse_templates_button->setEnabled(false);
+    emit m_window.links().starter_templates_refreshed(m_templates);
 }
 
 void ProfilesPage::apply_template_search(const QString& query) {

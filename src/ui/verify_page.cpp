@@ -448,6 +448,8 @@ void VerifyPage::connect_links() {
         m_window._update_run_enabled();
     });
     connect(&links, &PageLinks::verify_setup_requested, this, &VerifyPage::set_inputs);
+    connect(&links, &PageLinks::post_copy_verify_requested, this,
+            &VerifyPage::_start_guided_post_copy_verify);
     connect(&m_window.guidance(), &GuidanceController::guidance_changed, this,
             [this] { refresh_message_visibility(); });
 }

@@ -360,7 +360,8 @@ void TestProfilesPage::starter_template_search_and_use() {
     auto* tabs = h.find<QTabWidget>(u"profilesTabs"_s);
     tabs->setCurrentIndex(1);
     auto* table = h.find<QTableWidget>(u"profileTable"_s);
-    const norvale::StarterProfileTemplate& first = h.page->starter_templates().front();
+    // A copy: using the template for a check reloads the page's template list.
+    const norvale::StarterProfileTemplate first = h.page->starter_templates().front();
     // A word that only a hidden column or a "does not check" item holds still finds the template.
     const QString hidden_word = first.does_not_check.front().section(u' ', -1).remove(u'.');
     h.find<QLineEdit>(u"profileSearchEdit"_s)->setText(hidden_word);
