@@ -621,7 +621,7 @@ void TestGuidedProfileDialog::profiles_page_new_profile_to_saved_library_entry()
     QCOMPARE(list->count(), static_cast<int>(h.page->starter_templates().size()) + 1);
 
     list->setCurrentRow(1);
-    const StarterProfileTemplate& first = h.page->starter_templates().front();
+    const StarterProfileTemplate first = h.page->starter_templates().front();
     for (int step = 0; step < 3; ++step) {
         QTest::mouseClick(h.button(dialog, u"guidedNextButton"_s), Qt::LeftButton);
     }
@@ -645,7 +645,7 @@ void TestGuidedProfileDialog::profiles_page_customize_and_check_page_new_profile
     QVERIFY(h.page->starter_templates().size() >= 2);
     h.page->findChild<QTabWidget*>(u"profilesTabs"_s)->setCurrentIndex(1);
     h.page->findChild<QTableWidget*>(u"profileTable"_s)->selectRow(1);
-    const StarterProfileTemplate& chosen = h.page->starter_templates().at(1);
+    const StarterProfileTemplate chosen = h.page->starter_templates().at(1);
     QTest::mouseClick(h.button(h.page, u"templateCustomizeButton"_s), Qt::LeftButton);
     QPointer<GuidedProfileDialog> dialog = h.guided();
     QVERIFY(dialog);
