@@ -1,6 +1,6 @@
 #include "integrity/manifest_generation.h"
 
-#include "integrity/stable_file_hash.h"
+#include "integrity/stable_hash_ahead.h"
 #include "rules/path_helpers.h"
 #include "support/text.h"
 
@@ -81,12 +81,15 @@ Sha256Manifest build_manifest(const ScanInventory& inventory, const QString& pac
 
     report(0, true);
     manifest.files.reserve(files.size());
-    for (const FileRecord* file : files) {
+    // Helpers start only now: whatever the first report's receiver does happens before any read.
+    StableHashAhead hasher(files, chunk_size, StableHashPurpose::ManifestGeneration);
+    hasher.start();
+    for (std::size_t i = 0; i < files.size(); ++i) {
         if (cancel_check && cancel_check()) {
             throw ManifestCancelledError(u"Manifest generation cancelled."_s);
         }
-        QString digest = hash_scanned_file_stably(*file, chunk_size, cancel_check, path_stats,
-                                                  StableHashPurpose::ManifestGeneration);
+        QString digest = hasher.take(i, cancel_check, path_stats);
+        const FileRecord* file = files[i];
         manifest.files.push_back(ManifestEntry{file->relative_path, file->size_bytes, std::move(digest)});
         report(static_cast<qint64>(manifest.files.size()), false);
     }
