@@ -2,7 +2,6 @@
 
 #include "integrity/identity_order.h"
 #include "integrity/stable_hash_ahead.h"
-#include "rules/path_helpers.h"
 #include "support/text.h"
 
 #include <algorithm>
@@ -55,26 +54,13 @@ ScanInventory scan_package(const QString& package_root, const CancelCheck& cance
     }
 }
 
-// Whether every path is plain and strictly after the one before it in identity order.
-template <typename T, typename PathOf> bool plain_and_ordered(const std::vector<T>& items, PathOf path_of) {
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        const QString& path = path_of(items[i]);
-        if (!is_plain_relative_path(path) ||
-            (i > 0 && compare_plain_identity_order(path_of(items[i - 1]), path) >= 0)) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // Pairs record entries with scanned files by walking both lists at once, which needs each to be
 // plain and strictly in identity order; false when one is not.
 bool pair_in_order(const std::vector<ManifestEntry>& entries, const std::vector<const FileRecord*>& files,
                    std::vector<const FileRecord*>& entry_files, std::vector<char>& file_paired) {
-    if (!plain_and_ordered(
-            entries, [](const ManifestEntry& entry) -> const QString& { return entry.relative_path; }) ||
-        !plain_and_ordered(files,
-                           [](const FileRecord* file) -> const QString& { return file->relative_path; })) {
+    if (!are_plain_and_ordered(entries, &ManifestEntry::relative_path) ||
+        !are_plain_and_ordered(
+            files, [](const FileRecord* file) -> const QString& { return file->relative_path; })) {
         return false;
     }
     entry_files.assign(entries.size(), nullptr);
