@@ -151,7 +151,7 @@ double pdf_seconds(const std::vector<norvale::AuditIssue>& issues, const QString
     norvale::PdfReceiptInput input;
     input.package_root = workdir + u"/package"_s;
     input.summary = summary_of(issues);
-    input.issues = issues;
+    input.issues = norvale::share_audit_issues(issues);
     input.profile_name = u"Strict delivery"_s;
     input.generated_utc = GENERATED;
     qsizetype size = 0;

@@ -192,7 +192,7 @@ int run_check(const QStringList& arguments) {
             const PdfReceiptInput input{
                 .package_root = result->package_root,
                 .summary = result->summary,
-                .issues = result->issues,
+                .issues = SharedAuditIssues(result, &result->issues),
                 .profile_name = result->profile_name,
                 .profile_id = result->profile_id,
                 .manifest_reference = record_name,

@@ -123,14 +123,18 @@ private:
 
 #endif
 
-void digest_whole(InputFile& file, Sha256& digest) {
+// Reads to the end of the file, or stops once `expected` bytes are in when that is not negative: a
+// caller that checks the open file's size afterwards learns of any growth without one more read.
+void digest_whole(InputFile& file, Sha256& digest, qint64 expected = -1) {
     char* buffer = read_buffer();
-    for (;;) {
+    qint64 total = 0;
+    while (expected < 0 || total < expected) {
         const qint64 count = file.read(buffer, kReadBufferSize);
         if (count == 0) {
             return;
         }
         digest.update(buffer, static_cast<std::size_t>(count));
+        total += count;
     }
 }
 
@@ -185,15 +189,17 @@ QString hash_file_sha256(const QString& path, qint64 chunk_size, const CancelChe
     };
     report_state(false);
     Sha256 digest;
+    // The state reported after digesting tells a checking caller whether the file grew.
+    const qint64 expected = check && size_hint_bytes ? *size_hint_bytes : -1;
     // A one-pass digest is counted once it succeeded; a chunked one as soon as it starts, so a
     // cancelled read still shows up.
     if (!cancel_check) {
-        digest_whole(file, digest);
+        digest_whole(file, digest, expected);
         if (path_stats) {
             ++path_stats->fast_path_no_cancel_count;
         }
     } else if (small) {
-        digest_whole(file, digest);
+        digest_whole(file, digest, expected);
         if (path_stats) {
             ++path_stats->fast_path_small_with_cancel_count;
         }

@@ -60,7 +60,8 @@ using OpenFileCheck =
     std::function<void(bool digested, const std::optional<OpenFileState>& state, const QString& error)>;
 
 // hash_file_sha256 that also reports the state of the file it reads to `check`, so a caller that
-// must know the file did not change needs no look-ups of its own by path.
+// must know the file did not change needs no look-ups of its own by path. A one-pass digest stops
+// once `size_hint_bytes` bytes are in: `check` must refuse a final size other than that.
 QString hash_file_sha256(const QString& path, qint64 chunk_size, const CancelCheck& cancel_check,
                          std::optional<qint64> size_hint_bytes, HashingPathStats* path_stats,
                          const OpenFileCheck& check);

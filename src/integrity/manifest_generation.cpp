@@ -1,6 +1,7 @@
 #include "integrity/manifest_generation.h"
 
-#include "integrity/stable_file_hash.h"
+#include "integrity/identity_order.h"
+#include "integrity/stable_hash_ahead.h"
 #include "rules/path_helpers.h"
 #include "support/text.h"
 
@@ -28,13 +29,23 @@ std::vector<const FileRecord*> regular_files_in_order(const ScanInventory& inven
             files.push_back(&file);
         }
     }
-    stable_sort_by_folded_text(files,
-                               [](const FileRecord* file) -> const QString& { return file->relative_path; });
+    const auto path_of = [](const FileRecord* file) -> const QString& {
+        return file->relative_path;
+    };
+    // The scanner lists files in this order already, bar names that fold alike.
+    if (!is_sorted_by_folded_text(files, path_of)) {
+        stable_sort_by_folded_text(files, path_of);
+    }
     return files;
 }
 
 // Every path is checked before the first byte is read, so a bad inventory costs no hashing.
 void check_paths(const std::vector<const FileRecord*>& files) {
+    // Plain paths in strict identity order pass both tests below by definition.
+    if (are_plain_and_ordered(files,
+                              [](const FileRecord* file) -> const QString& { return file->relative_path; })) {
+        return;
+    }
     std::unordered_set<QString> keys;
     keys.reserve(files.size());
     for (const FileRecord* file : files) {
@@ -81,12 +92,15 @@ Sha256Manifest build_manifest(const ScanInventory& inventory, const QString& pac
 
     report(0, true);
     manifest.files.reserve(files.size());
-    for (const FileRecord* file : files) {
+    // Helpers start only now: whatever the first report's receiver does happens before any read.
+    StableHashAhead hasher(files, chunk_size, StableHashPurpose::ManifestGeneration);
+    hasher.start();
+    for (std::size_t i = 0; i < files.size(); ++i) {
         if (cancel_check && cancel_check()) {
             throw ManifestCancelledError(u"Manifest generation cancelled."_s);
         }
-        QString digest = hash_scanned_file_stably(*file, chunk_size, cancel_check, path_stats,
-                                                  StableHashPurpose::ManifestGeneration);
+        QString digest = hasher.take(i, cancel_check, path_stats);
+        const FileRecord* file = files[i];
         manifest.files.push_back(ManifestEntry{file->relative_path, file->size_bytes, std::move(digest)});
         report(static_cast<qint64>(manifest.files.size()), false);
     }

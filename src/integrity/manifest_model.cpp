@@ -1,5 +1,6 @@
 #include "integrity/manifest_model.h"
 
+#include "integrity/identity_order.h"
 #include "rules/path_helpers.h"
 #include "support/text.h"
 
@@ -63,15 +64,8 @@ bool has_plain_ordered_entries(const Sha256Manifest& manifest) {
             return false;
         }
         // Strictly ascending keys cannot repeat: a plain path is its own normal form.
-        if (i > 0) {
-#ifdef Q_OS_WIN
-            const int order = compare_folded(files[i - 1].relative_path, entry.relative_path);
-#else
-            const int order = compare_folded_then_exact(files[i - 1].relative_path, entry.relative_path);
-#endif
-            if (order >= 0) {
-                return false;
-            }
+        if (i > 0 && compare_plain_identity_order(files[i - 1].relative_path, entry.relative_path) >= 0) {
+            return false;
         }
     }
     return true;

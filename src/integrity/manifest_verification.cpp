@@ -1,10 +1,12 @@
 #include "integrity/manifest_verification.h"
 
-#include "integrity/stable_file_hash.h"
+#include "integrity/identity_order.h"
+#include "integrity/stable_hash_ahead.h"
 #include "support/text.h"
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 
 using namespace Qt::StringLiterals;
 
@@ -52,6 +54,59 @@ ScanInventory scan_package(const QString& package_root, const CancelCheck& cance
     }
 }
 
+// Pairs record entries with scanned files by walking both lists at once, which needs each to be
+// plain and strictly in identity order; false when one is not.
+bool pair_in_order(const std::vector<ManifestEntry>& entries, const std::vector<const FileRecord*>& files,
+                   std::vector<const FileRecord*>& entry_files, std::vector<char>& file_paired) {
+    if (!are_plain_and_ordered(entries, &ManifestEntry::relative_path) ||
+        !are_plain_and_ordered(
+            files, [](const FileRecord* file) -> const QString& { return file->relative_path; })) {
+        return false;
+    }
+    entry_files.assign(entries.size(), nullptr);
+    file_paired.assign(files.size(), 0);
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < entries.size() && j < files.size()) {
+        const int order = compare_plain_identity_order(entries[i].relative_path, files[j]->relative_path);
+        if (order == 0) {
+            entry_files[i] = files[j];
+            file_paired[j] = 1;
+        }
+        i += order <= 0 ? 1 : 0;
+        j += order >= 0 ? 1 : 0;
+    }
+    return true;
+}
+
+// Pairs record entries with scanned files by identity key, refusing keys that repeat.
+void pair_by_key(const std::vector<ManifestEntry>& entries, const std::vector<const FileRecord*>& files,
+                 std::vector<const FileRecord*>& entry_files, std::vector<char>& file_paired) {
+    std::unordered_map<QString, std::size_t> file_by_key;
+    file_by_key.reserve(files.size());
+    for (std::size_t j = 0; j < files.size(); ++j) {
+        if (!file_by_key.emplace(manifest_path_identity_key(files[j]->relative_path), j).second) {
+            throw ManifestVerificationError(
+                u"Scanned package contains ambiguous duplicate relative paths under current path policy."_s);
+        }
+    }
+    std::unordered_set<QString> entry_keys;
+    entry_keys.reserve(entries.size());
+    entry_files.assign(entries.size(), nullptr);
+    file_paired.assign(files.size(), 0);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        QString key = manifest_path_identity_key(entries[i].relative_path);
+        if (const auto found = file_by_key.find(key); found != file_by_key.end()) {
+            entry_files[i] = files[found->second];
+            file_paired[found->second] = 1;
+        }
+        if (!entry_keys.insert(std::move(key)).second) {
+            throw ManifestValidationError(
+                u"Manifest contains ambiguous duplicate relative paths under current path policy."_s);
+        }
+    }
+}
+
 } // namespace
 
 ManifestVerificationResult verify_manifest(const QString& package_root, const Sha256Manifest& manifest,
@@ -87,46 +142,37 @@ ManifestVerificationResult verify_manifest(const QString& package_root, const Sh
     }
     result.actual_file_count = static_cast<qint64>(actual_files.size());
 
-    std::unordered_map<QString, const FileRecord*> actual_by_key;
-    actual_by_key.reserve(actual_files.size());
-    for (const FileRecord* file : actual_files) {
-        if (!actual_by_key.emplace(manifest_path_identity_key(file->relative_path), file).second) {
-            throw ManifestVerificationError(
-                u"Scanned package contains ambiguous duplicate relative paths under current path policy."_s);
-        }
-    }
-    std::unordered_map<QString, const ManifestEntry*> entry_by_key;
-    entry_by_key.reserve(manifest.files.size());
+    // The record entry each scanned file belongs to is found by walking both lists in order, or
+    // by key where either list is not plain and strictly ordered.
     std::vector<const FileRecord*> entry_files; // the actual file of each record entry, or null
-    entry_files.reserve(manifest.files.size());
-    for (const ManifestEntry& entry : manifest.files) {
-        const QString key = manifest_path_identity_key(entry.relative_path);
-        if (!entry_by_key.emplace(key, &entry).second) {
-            throw ManifestValidationError(
-                u"Manifest contains ambiguous duplicate relative paths under current path policy."_s);
-        }
-        const auto found = actual_by_key.find(key);
-        entry_files.push_back(found == actual_by_key.end() ? nullptr : found->second);
+    std::vector<char> file_paired;              // by position in actual_files
+    if (!pair_in_order(manifest.files, actual_files, entry_files, file_paired)) {
+        pair_by_key(manifest.files, actual_files, entry_files, file_paired);
     }
 
-    qint64 hash_target_total = 0;
+    std::vector<const FileRecord*> hash_targets;
     for (std::size_t i = 0; i < manifest.files.size(); ++i) {
         if (!entry_files[i]) {
             result.missing_files.push_back(manifest.files[i].relative_path);
         } else if (entry_files[i]->size_bytes == manifest.files[i].size_bytes) {
-            ++hash_target_total;
+            hash_targets.push_back(entry_files[i]);
         }
     }
-    for (const FileRecord* file : actual_files) {
-        if (!entry_by_key.contains(manifest_path_identity_key(file->relative_path))) {
-            result.unexpected_files.push_back(file->relative_path);
+    const auto hash_target_total = static_cast<qint64>(hash_targets.size());
+    for (std::size_t i = 0; i < actual_files.size(); ++i) {
+        if (!file_paired[i]) {
+            result.unexpected_files.push_back(actual_files[i]->relative_path);
         }
     }
     const auto by_itself = [](const QString& path) -> const QString& {
         return path;
     };
-    stable_sort_by_folded_text(result.missing_files, by_itself);
-    stable_sort_by_folded_text(result.unexpected_files, by_itself);
+    // Both lists come out of ordered lists, so they are nearly always in order already.
+    for (std::vector<QString>* paths : {&result.missing_files, &result.unexpected_files}) {
+        if (!is_sorted_by_folded_text(*paths, by_itself)) {
+            stable_sort_by_folded_text(*paths, by_itself);
+        }
+    }
 
     const qint64 every = std::max<qint64>(progress_every, 1);
     qint64 entries_checked = 0;
@@ -148,6 +194,10 @@ ManifestVerificationResult verify_manifest(const QString& package_root, const Sh
     };
 
     report(true);
+    // Helpers start only now: whatever the first report's receiver does happens before any read.
+    StableHashAhead hasher(std::move(hash_targets), chunk_size, StableHashPurpose::ManifestVerification);
+    hasher.start();
+    std::size_t next_target = 0;
     HashingPathStats stats;
     for (std::size_t i = 0; i < manifest.files.size(); ++i) {
         cancellation_point(cancel_check);
@@ -165,8 +215,7 @@ ManifestVerificationResult verify_manifest(const QString& package_root, const Sh
             report(false);
             continue;
         }
-        QString digest = hash_scanned_file_stably(*file, chunk_size, cancel_check, &stats,
-                                                  StableHashPurpose::ManifestVerification);
+        QString digest = hasher.take(next_target++, cancel_check, &stats);
         ++result.hashed_file_count;
         result.hashed_total_bytes += file->size_bytes;
         report(false);

@@ -2,6 +2,7 @@
 
 #include "support/error.h"
 #include "support/text.h"
+#include "support/utf8.h"
 
 #include <QFile>
 
@@ -84,7 +85,7 @@ FileBytes read_file_bytes(const QString& path, qint64 max_text_bytes) {
 }
 
 std::optional<QByteArray> normalized_utf8_text(const QByteArray& bytes) {
-    if (!decode_utf8_strict(bytes)) {
+    if (!is_valid_utf8_strict(bytes)) {
         return std::nullopt;
     }
     if (!bytes.contains('\r')) {

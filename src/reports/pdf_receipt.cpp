@@ -12,7 +12,6 @@
 #include <QHash>
 
 #include <algorithm>
-#include <numeric>
 
 using namespace Qt::StringLiterals;
 
@@ -36,22 +35,39 @@ const QStringList FIXED_DOES_NOT_CONFIRM = {
 };
 
 // The first `limit` findings in finding order, as a stable sort would give them. Only those are drawn,
-// so a partial selection (ties broken by position) spares ordering every finding of a large check.
+// so they are picked in one pass (ties broken by position) rather than ordering every finding.
 std::vector<AuditIssue> first_in_finding_order(const std::vector<AuditIssue>& issues, std::size_t limit) {
-    std::vector<std::size_t> order(issues.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    const std::size_t count = std::min(limit, issues.size());
     const auto before = [&issues](std::size_t a, std::size_t b) {
         const int comparison = compare_in_finding_order(issues[a], issues[b]);
         return comparison != 0 ? comparison < 0 : a < b;
     };
-    std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(count), order.end(), before);
+    std::vector<std::size_t> best; // in order, at most `limit`
+    best.reserve(limit + 1);
+    for (std::size_t i = 0; i < issues.size() && limit > 0; ++i) {
+        if (best.size() == limit && !before(i, best.back())) {
+            continue;
+        }
+        best.insert(std::upper_bound(best.begin(), best.end(), i, before), i);
+        if (best.size() > limit) {
+            best.pop_back();
+        }
+    }
     std::vector<AuditIssue> first;
-    first.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        first.push_back(issues[order[i]]);
+    first.reserve(best.size());
+    for (const std::size_t index : best) {
+        first.push_back(issues[index]);
     }
     return first;
+}
+
+const std::vector<AuditIssue>& issues_of(const PdfReceiptData& data) {
+    static const std::vector<AuditIssue> none;
+    return data.issues ? *data.issues : none;
+}
+
+// Not blank: some character that trimming would keep, found without making the trimmed copy.
+bool has_visible_text(const QString& text) {
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return !c.isSpace(); });
 }
 
 bool has_text(const std::optional<QString>& text) {
@@ -283,13 +299,14 @@ private:
 
     void findings() {
         add(paragraph(u"Findings Summary"_s, m_styles.section));
-        if (m_data.issues.empty()) {
+        const std::vector<AuditIssue>& issues = issues_of(m_data);
+        if (issues.empty()) {
             add(paragraph(u"No configured package issues were detected."_s, m_styles.body));
             return;
         }
-        const std::vector<AuditIssue> ordered = first_in_finding_order(
-            m_data.issues, static_cast<std::size_t>(PDF_RECEIPT_MAX_DETAILED_FINDINGS));
-        const auto count = static_cast<qsizetype>(m_data.issues.size());
+        const std::vector<AuditIssue> ordered =
+            first_in_finding_order(issues, static_cast<std::size_t>(PDF_RECEIPT_MAX_DETAILED_FINDINGS));
+        const auto count = static_cast<qsizetype>(issues.size());
         if (count > PDF_RECEIPT_MAX_DETAILED_FINDINGS) {
             add(paragraph(
                 u"Showing the first %1 of %2 findings. Full details remain available in Norvale and CSV "
@@ -364,6 +381,10 @@ void require(bool condition, const QString& message) {
 
 } // namespace
 
+SharedAuditIssues share_audit_issues(std::vector<AuditIssue> issues) {
+    return std::make_shared<const std::vector<AuditIssue>>(std::move(issues));
+}
+
 QString pdf_receipt_rule_label(const QString& rule_id) {
     static const QHash<QString, QString> labels = {
         {u"required_files"_s, u"Required files"_s},
@@ -405,14 +426,15 @@ void validate_pdf_receipt_data(const PdfReceiptData& data) {
     for (const auto& [name, value] : counts) {
         require(value >= 0, QString::fromUtf16(name) + u" must be an integer >= 0."_s);
     }
-    require(static_cast<std::size_t>(data.total_issue_count) == data.issues.size(),
+    const std::vector<AuditIssue>& issues = issues_of(data);
+    require(static_cast<std::size_t>(data.total_issue_count) == issues.size(),
             u"total_issue_count must match number of issues."_s);
     require(qint64(data.info_count) + data.warn_count + data.fail_count == data.total_issue_count,
             u"info/warn/fail counts must sum to total_issue_count."_s);
     int info = 0;
     int warn = 0;
     int fail = 0;
-    for (const AuditIssue& issue : data.issues) {
+    for (const AuditIssue& issue : issues) {
         switch (issue.severity) {
         case Severity::INFO:
             ++info;
@@ -438,9 +460,14 @@ void validate_pdf_receipt_data(const PdfReceiptData& data) {
         require(data.overall_result == OverallResult::PASS,
                 u"overall_result must be PASS when only INFO issues (or none) are present."_s);
     }
-    for (const AuditIssue& issue : data.issues) {
-        require(!to_string(issue.issue_code).trimmed().isEmpty(), u"issue_code must not be blank."_s);
-        require(!issue.explanation.trimmed().isEmpty(), u"issue explanation must not be blank."_s);
+    // Findings share a handful of codes: each is looked at once.
+    std::optional<IssueCode> last_code;
+    for (const AuditIssue& issue : issues) {
+        if (issue.issue_code != last_code) {
+            require(has_visible_text(to_string(issue.issue_code)), u"issue_code must not be blank."_s);
+            last_code = issue.issue_code;
+        }
+        require(has_visible_text(issue.explanation), u"issue explanation must not be blank."_s);
     }
 }
 
@@ -466,7 +493,7 @@ PdfReceiptData build_pdf_receipt_data(const PdfReceiptInput& input) {
     data.warn_count = input.summary.warn_issue_count;
     data.fail_count = input.summary.fail_issue_count;
     data.total_issue_count = input.summary.total_issue_count;
-    data.issues = input.issues;
+    data.issues = input.issues ? input.issues : share_audit_issues({});
     const QDateTime generated = input.generated_utc.value_or(QDateTime::currentDateTimeUtc());
     data.generated_utc_iso = format_utc_iso_seconds(from_qdatetime(generated));
     data.tolvern_version = application_version();
@@ -476,8 +503,9 @@ PdfReceiptData build_pdf_receipt_data(const PdfReceiptInput& input) {
     return data;
 }
 
-QByteArray build_pdf_receipt_bytes(const PdfReceiptData& data) {
-    validate_pdf_receipt_data(data);
+namespace {
+
+QByteArray render_validated_receipt(const PdfReceiptData& data) {
     const ReceiptFonts fonts = receipt_fonts();
     try {
         const std::vector<pdf::FlowablePtr> story = StoryBuilder(data, fonts).build();
@@ -503,6 +531,13 @@ QByteArray build_pdf_receipt_bytes(const PdfReceiptData& data) {
     }
 }
 
+} // namespace
+
+QByteArray build_pdf_receipt_bytes(const PdfReceiptData& data) {
+    validate_pdf_receipt_data(data);
+    return render_validated_receipt(data);
+}
+
 QString export_pdf_receipt(const PdfReceiptData& data, const QString& destination, bool overwrite,
                            const std::optional<QString>& audit_root) {
     validate_pdf_receipt_data(data);
@@ -515,7 +550,7 @@ QString export_pdf_receipt(const PdfReceiptData& data, const QString& destinatio
     request.variant = export_write_variant(Exporter::PdfReceipt);
     request.messages = export_messages(Exporter::PdfReceipt);
     try {
-        write_export(request, [&data] { return build_pdf_receipt_bytes(data); });
+        write_export(request, [&data] { return render_validated_receipt(data); });
     } catch (const ExportWriteError& error) {
         throw PdfReceiptIOError(error.message());
     }

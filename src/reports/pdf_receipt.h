@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -16,6 +17,12 @@ namespace norvale {
 
 // Findings shown in detail; the rest are counted only.
 inline constexpr int PDF_RECEIPT_MAX_DETAILED_FINDINGS = 50;
+
+// Findings handed from the check to the receipt without copying them: a large check has many.
+using SharedAuditIssues = std::shared_ptr<const std::vector<AuditIssue>>;
+
+// The findings moved into a shared list.
+SharedAuditIssues share_audit_issues(std::vector<AuditIssue> issues);
 
 // Everything the Package Readiness Receipt shows of one completed check. Immutable value; made by
 // build_pdf_receipt_data, which validates it.
@@ -33,7 +40,7 @@ struct PdfReceiptData {
     int warn_count = 0;
     int fail_count = 0;
     int total_issue_count = 0;
-    std::vector<AuditIssue> issues;
+    SharedAuditIssues issues;  // never null once built; shared with the input
     QString generated_utc_iso; // "YYYY-MM-DDTHH:MM:SS+00:00"
     QString tolvern_version;   // the application version
     std::optional<QString> manifest_reference;
@@ -44,7 +51,7 @@ struct PdfReceiptData {
 struct PdfReceiptInput {
     QString package_root;
     AuditSummary summary;
-    std::vector<AuditIssue> issues;
+    SharedAuditIssues issues; // absent: no findings
     QString profile_name;
     std::optional<QString> profile_id = std::nullopt;
     std::optional<QString> manifest_reference = std::nullopt;

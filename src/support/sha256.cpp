@@ -1,30 +1,51 @@
 #include "support/sha256.h"
 
 #include <openssl/evp.h>
+#include <openssl/opensslv.h>
 
 #include <new>
 #include <stdexcept>
 
 namespace norvale {
 
+namespace {
+
+// Fetched once: named by its legacy handle, the digest is looked up again on every initialisation,
+// which costs more than digesting a small file.
+const EVP_MD* sha256_method() {
+#if OPENSSL_VERSION_MAJOR >= 3
+    static EVP_MD* const fetched = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+    if (fetched != nullptr) {
+        return fetched;
+    }
+#endif
+    return EVP_sha256();
+}
+
+} // namespace
+
 struct Sha256::State {
     EVP_MD_CTX* context = nullptr;
+    bool started = false; // initialised on first use, so a finished digest costs no set-up
 
     State()
         : context(EVP_MD_CTX_new()) {
         if (context == nullptr) {
             throw std::bad_alloc();
         }
-        reset();
     }
     ~State() { EVP_MD_CTX_free(context); }
     State(const State&) = delete;
     State& operator=(const State&) = delete;
 
-    void reset() {
-        if (EVP_DigestInit_ex(context, EVP_sha256(), nullptr) != 1) {
+    void start() {
+        if (started) {
+            return;
+        }
+        if (EVP_DigestInit_ex(context, sha256_method(), nullptr) != 1) {
             throw std::runtime_error("SHA-256 initialisation failed");
         }
+        started = true;
     }
 };
 
@@ -37,6 +58,7 @@ void Sha256::update(const void* data, std::size_t size) {
     if (size == 0) {
         return;
     }
+    m_state->start();
     if (EVP_DigestUpdate(m_state->context, data, size) != 1) {
         throw std::runtime_error("SHA-256 update failed");
     }
@@ -45,12 +67,19 @@ void Sha256::update(const void* data, std::size_t size) {
 QString Sha256::finish_hex() {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
+    m_state->start();
+    m_state->started = false;
     if (EVP_DigestFinal_ex(m_state->context, digest, &length) != 1) {
         throw std::runtime_error("SHA-256 finalisation failed");
     }
-    m_state->reset();
-    const QByteArray raw(reinterpret_cast<const char*>(digest), static_cast<qsizetype>(length));
-    return QString::fromLatin1(raw.toHex());
+    static constexpr char16_t kHex[] = u"0123456789abcdef";
+    QString text(static_cast<qsizetype>(length) * 2, Qt::Uninitialized);
+    QChar* out = text.data();
+    for (unsigned int i = 0; i < length; ++i) {
+        out[2 * i] = QChar(kHex[digest[i] >> 4]);
+        out[2 * i + 1] = QChar(kHex[digest[i] & 15]);
+    }
+    return text;
 }
 
 QString Sha256::hex_of(const QByteArray& data) {

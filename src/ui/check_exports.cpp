@@ -364,7 +364,7 @@ PdfReceiptInput CheckExports::receipt_input() const {
     input.package_root = state.last_package_root;
     input.package_root_path = state.last_package_root;
     input.summary = *state.last_summary;
-    input.issues = result->issues;
+    input.issues = SharedAuditIssues(result, &result->issues); // shares the result's findings
     input.profile_name = state.last_profile_name;
     if (!state.last_profile_id.isEmpty()) {
         input.profile_id = state.last_profile_id;

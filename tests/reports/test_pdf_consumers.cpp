@@ -24,6 +24,7 @@ PdfReceiptData receipt_with_cjk_package(int findings) {
     input.package_root = u"/deliveries/"_s + PACKAGE_NAME;
     input.profile_name = u"Print delivery"_s;
     input.generated_utc = QDateTime(QDate(2025, 3, 1), QTime(12, 0, 0), QTimeZone::utc());
+    std::vector<AuditIssue> issues;
     for (int i = 0; i < findings; ++i) {
         AuditIssue issue;
         issue.issue_code = IssueCode::FILE_TOO_LARGE;
@@ -32,16 +33,17 @@ PdfReceiptData receipt_with_cjk_package(int findings) {
         issue.title = u"File is larger than allowed"_s;
         issue.explanation = u"The file exceeds the profile's size limit."_s;
         issue.rule_id = u"max_file_size"_s;
-        input.issues.push_back(issue);
+        issues.push_back(issue);
     }
     input.summary.total_files_scanned = findings + 3;
     input.summary.total_folders_scanned = 2;
-    for (const AuditIssue& issue : input.issues) {
+    for (const AuditIssue& issue : issues) {
         input.summary.fail_issue_count += issue.severity == Severity::FAIL;
         input.summary.warn_issue_count += issue.severity == Severity::WARN;
     }
     input.summary.total_issue_count = findings;
-    input.summary.overall_result = overall_result_of(input.issues);
+    input.summary.overall_result = overall_result_of(issues);
+    input.issues = share_audit_issues(std::move(issues));
     return build_pdf_receipt_data(input);
 }
 

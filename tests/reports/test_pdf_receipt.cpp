@@ -42,7 +42,7 @@ PdfReceiptData receipt(std::vector<AuditIssue> issues,
     }
     input.summary.total_issue_count = static_cast<int>(issues.size());
     input.summary.overall_result = overall_result_of(issues);
-    input.issues = std::move(issues);
+    input.issues = share_audit_issues(std::move(issues));
     input.profile_name = u"Print delivery"_s;
     input.generated_utc = QDateTime(QDate(2025, 3, 1), QTime(12, 0, 0), QTimeZone::utc());
     if (adjust) {

@@ -45,7 +45,7 @@ PdfReceiptInput input_with(std::vector<AuditIssue> issues) {
     PdfReceiptInput input;
     input.package_root = u"/deliveries/Spring 2025"_s;
     input.summary = summary_of(issues);
-    input.issues = std::move(issues);
+    input.issues = share_audit_issues(std::move(issues));
     input.profile_name = u"Print delivery"_s;
     input.generated_utc = QDateTime(QDate(2025, 3, 1), QTime(12, 0, 0), QTimeZone::utc());
     return input;
@@ -85,7 +85,7 @@ private slots:
         QCOMPARE(data.info_count, 1);
         QCOMPARE(data.total_issue_count, 2);
         QCOMPARE(data.overall_result, OverallResult::FAIL);
-        QCOMPARE(data.issues, input.issues);
+        QVERIFY(data.issues == input.issues); // shared, not copied
         QCOMPARE(data.generated_utc_iso, u"2025-03-01T12:00:59+00:00"_s);
         QCOMPARE(data.tolvern_version, application_version());
         QCOMPARE(data.profile_id, std::optional<QString>(u"print"_s));
@@ -162,9 +162,11 @@ private slots:
         }) << u"total_folders must be an integer >= 0."_s;
         QTest::newRow("negative total") << Mutation([](PdfReceiptData& d) { d.total_issue_count = -3; })
                                         << u"total_issue_count must be an integer >= 0."_s;
-        QTest::newRow("total differs from findings")
-            << Mutation([](PdfReceiptData& d) { d.issues.pop_back(); })
-            << u"total_issue_count must match number of issues."_s;
+        QTest::newRow("total differs from findings") << Mutation([](PdfReceiptData& d) {
+            std::vector<AuditIssue> fewer = *d.issues;
+            fewer.pop_back();
+            d.issues = share_audit_issues(std::move(fewer));
+        }) << u"total_issue_count must match number of issues."_s;
         QTest::newRow("counts do not add up") << Mutation([](PdfReceiptData& d) { d.info_count = 2; })
                                               << u"info/warn/fail counts must sum to total_issue_count."_s;
         QTest::newRow("counts disagree with severities") << Mutation([](PdfReceiptData& d) {
@@ -175,20 +177,22 @@ private slots:
             << Mutation([](PdfReceiptData& d) { d.overall_result = OverallResult::PASS_WITH_WARNINGS; })
             << u"overall_result must be FAIL when any FAIL issues are present."_s;
         QTest::newRow("PASS with a WARN finding") << Mutation([](PdfReceiptData& d) {
-            d.issues = {finding(Severity::WARN)};
+            d.issues = share_audit_issues({finding(Severity::WARN)});
             d.fail_count = d.info_count = 0;
             d.warn_count = d.total_issue_count = 1;
             d.overall_result = OverallResult::PASS;
         }) << u"overall_result must be PASS_WITH_WARNINGS when WARN issues exist and FAIL issues do not."_s;
         QTest::newRow("INFO findings need PASS") << Mutation([](PdfReceiptData& d) {
-            d.issues = {finding(Severity::INFO)};
+            d.issues = share_audit_issues({finding(Severity::INFO)});
             d.fail_count = d.warn_count = 0;
             d.info_count = d.total_issue_count = 1;
             d.overall_result = OverallResult::PASS_WITH_WARNINGS;
         }) << u"overall_result must be PASS when only INFO issues (or none) are present."_s;
-        QTest::newRow("blank explanation")
-            << Mutation([](PdfReceiptData& d) { d.issues[1].explanation = u" "_s; })
-            << u"issue explanation must not be blank."_s;
+        QTest::newRow("blank explanation") << Mutation([](PdfReceiptData& d) {
+            std::vector<AuditIssue> changed = *d.issues;
+            changed[1].explanation = u" "_s;
+            d.issues = share_audit_issues(std::move(changed));
+        }) << u"issue explanation must not be blank."_s;
     }
 
     void validation() {

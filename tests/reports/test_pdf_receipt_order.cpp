@@ -40,7 +40,7 @@ PdfReceiptData receipt_of(const std::vector<AuditIssue>& issues) {
     input.package_root = u"/deliveries/Spring"_s;
     input.profile_name = u"Print delivery"_s;
     input.generated_utc = QDateTime(QDate(2025, 3, 1), QTime(12, 0, 0), QTimeZone::utc());
-    input.issues = issues;
+    input.issues = share_audit_issues(issues);
     for (const AuditIssue& issue : issues) {
         input.summary.info_issue_count += issue.severity == Severity::INFO;
         input.summary.warn_issue_count += issue.severity == Severity::WARN;
