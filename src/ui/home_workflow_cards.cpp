@@ -12,8 +12,8 @@ using namespace Qt::StringLiterals;
 
 namespace norvale {
 
-const std::array<HomeWorkflowCardSpec, 6>& home_workflow_card_specs() {
-    static const std::array<HomeWorkflowCardSpec, 6> specs{{
+const std::array<HomeWorkflowCardDefinition, 6>& home_workflow_card_definitions() {
+    static const std::array<HomeWorkflowCardDefinition, 6> definitions{{
         {HomeWorkflow::CheckFolder, u"Check Folder"_s, u"Check a folder with a Profile."_s, u"Check Folder"_s,
          HOME_ICON_FOLDER, u"blue"_s, u"primary"_s, u"Choose a folder and Profile, then run a new Check."_s},
         {HomeWorkflow::VerifyFolder, u"Verify Folder"_s, u"Verify against a saved record."_s,
@@ -31,13 +31,13 @@ const std::array<HomeWorkflowCardSpec, 6>& home_workflow_card_specs() {
          u"Verify After Copy"_s, HOME_ICON_VERIFY_AFTER_COPY, u"teal"_s, u"secondary"_s,
          u"Open the guided destination verification workflow using a saved record."_s},
     }};
-    return specs;
+    return definitions;
 }
 
-HomeWorkflowCard::HomeWorkflowCard(const HomeWorkflowCardSpec& spec, QWidget* parent)
+HomeWorkflowCard::HomeWorkflowCard(const HomeWorkflowCardDefinition& definition, QWidget* parent)
     : QFrame(parent) {
     setObjectName(u"homeWorkflowCard"_s);
-    setProperty("accent", spec.accent);
+    setProperty("accent", definition.accent);
     setProperty("compact", false);
     setMinimumHeight(110);
 
@@ -49,15 +49,15 @@ HomeWorkflowCard::HomeWorkflowCard(const HomeWorkflowCardSpec& spec, QWidget* pa
     m_header->setSpacing(8);
     m_icon = new QLabel(this);
     m_icon->setFixedSize(36, 36);
-    m_icon->setPixmap(_home_workflow_icon_pixmap(spec.icon, 36));
-    m_icon->setAccessibleName(spec.title + u" icon"_s);
+    m_icon->setPixmap(_home_workflow_icon_pixmap(definition.icon, 36));
+    m_icon->setAccessibleName(definition.title + u" icon"_s);
     m_header->addWidget(m_icon);
 
     m_text = new QVBoxLayout();
     m_text->setSpacing(2);
-    m_title = new QLabel(spec.title, this);
+    m_title = new QLabel(definition.title, this);
     m_title->setObjectName(u"homeWorkflowTitle"_s);
-    m_description = new QLabel(spec.description, this);
+    m_description = new QLabel(definition.description, this);
     m_description->setObjectName(u"homeWorkflowDescription"_s);
     m_text->addWidget(m_title);
     m_text->addWidget(m_description);
@@ -65,12 +65,12 @@ HomeWorkflowCard::HomeWorkflowCard(const HomeWorkflowCardSpec& spec, QWidget* pa
     m_layout->addLayout(m_header);
     m_layout->addStretch(1);
 
-    m_action = new QPushButton(spec.button, this);
+    m_action = new QPushButton(definition.button, this);
     m_action->setObjectName(u"homeWorkflowAction"_s);
-    m_action->setProperty("accent", spec.accent);
-    m_action->setProperty("role", spec.role);
-    m_action->setAccessibleName(spec.button);
-    m_action->setToolTip(spec.tool_tip);
+    m_action->setProperty("accent", definition.accent);
+    m_action->setProperty("role", definition.role);
+    m_action->setAccessibleName(definition.button);
+    m_action->setToolTip(definition.tool_tip);
     m_action->setMinimumSize(120, 34);
     m_action->setFixedHeight(34);
     m_action->setCursor(Qt::PointingHandCursor);
@@ -111,11 +111,11 @@ HomeWorkflowCards::HomeWorkflowCards(QWidget* parent)
     m_grid = new QGridLayout(this);
     m_grid->setContentsMargins(0, 0, 0, 0);
     m_grid->setSpacing(8);
-    for (const HomeWorkflowCardSpec& spec : home_workflow_card_specs()) {
-        auto* card = new HomeWorkflowCard(spec, this);
+    for (const HomeWorkflowCardDefinition& definition : home_workflow_card_definitions()) {
+        auto* card = new HomeWorkflowCard(definition, this);
         m_cards.push_back(card);
         connect(card->action(), &QPushButton::clicked, this,
-                [this, workflow = spec.workflow] { emit workflow_requested(workflow); });
+                [this, workflow = definition.workflow] { emit workflow_requested(workflow); });
     }
     place_cards(3);
 }

@@ -18,7 +18,7 @@ namespace norvale {
 // The six workflows the Home page launches, in card order.
 enum class HomeWorkflow { CheckFolder, VerifyFolder, CompareLive, CompareSaved, Profiles, VerifyAfterCopy };
 
-struct HomeWorkflowCardSpec {
+struct HomeWorkflowCardDefinition {
     HomeWorkflow workflow;
     QString title;
     QString description;
@@ -29,7 +29,7 @@ struct HomeWorkflowCardSpec {
     QString tool_tip;
 };
 
-const std::array<HomeWorkflowCardSpec, 6>& home_workflow_card_specs();
+const std::array<HomeWorkflowCardDefinition, 6>& home_workflow_card_definitions();
 
 // One large colour card: icon, title and description above the action button. Compact cards (fewer than
 // three columns) put the icon beside left-aligned, wrapping text.
@@ -38,7 +38,7 @@ class HomeWorkflowCard final : public QFrame {
     Q_DISABLE_COPY_MOVE(HomeWorkflowCard)
 
 public:
-    HomeWorkflowCard(const HomeWorkflowCardSpec& spec, QWidget* parent = nullptr);
+    HomeWorkflowCard(const HomeWorkflowCardDefinition& definition, QWidget* parent = nullptr);
 
     QPushButton* action() const { return m_action; }
     QLabel* description() const { return m_description; }
