@@ -2,6 +2,7 @@
 #include "diagnostics/diagnostics_runtime.h"
 #include "fixtures/scoped_env.h"
 #include "fixtures/temp_tree.h"
+#include "fixtures/temp_user_folders.h"
 #include "profiles/profile_format.h"
 #include "profiles/profile_labels.h"
 #include "scripted_dialogs.h"
@@ -37,6 +38,7 @@ using namespace norvale;
 using norvale::test::ScopedEnv;
 using norvale::test::ScriptedDialogResponder;
 using norvale::test::TempTree;
+using norvale::test::TempUserFolders;
 
 namespace {
 
@@ -574,19 +576,12 @@ void TestGuidedProfileDialog::advanced_editor_returns_values_or_keeps_draft() {
 namespace {
 
 // A window with the Profiles page, the user folders in a temporary tree and scripted dialogs.
-struct PageHarness {
-    TempTree tree;
-    ScopedEnv env;
-    QString profiles_dir;
+struct PageHarness : TempUserFolders {
     std::unique_ptr<MainWindow> window;
     ScriptedDialogResponder* dialogs = nullptr;
     ProfilesPage* page = nullptr;
 
     PageHarness() {
-        env.set("USERPROFILE", tree.make_dir(u"home"_s).toUtf8())
-            .set("LOCALAPPDATA", tree.make_dir(u"local"_s).toUtf8())
-            .set("TOLVERN_HISTORY_PATH", tree.path(u"recent_history.json"_s).toUtf8());
-        profiles_dir = tree.make_dir(u"home/Documents/Selvane/Profiles"_s);
         window = std::make_unique<MainWindow>();
         auto responder = std::make_unique<ScriptedDialogResponder>();
         dialogs = responder.get();

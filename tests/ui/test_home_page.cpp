@@ -1,6 +1,7 @@
 #include "diagnostics/diagnostics_runtime.h"
 #include "fixtures/scoped_env.h"
 #include "fixtures/temp_tree.h"
+#include "fixtures/temp_user_folders.h"
 #include "profiles/profile_format.h"
 #include "scripted_dialogs.h"
 #include "ui/check_page.h"
@@ -43,26 +44,17 @@ using norvale::RecentHistory;
 using norvale::test::ScopedEnv;
 using norvale::test::ScriptedDialogResponder;
 using norvale::test::TempTree;
+using norvale::test::TempUserFolders;
 
 Q_DECLARE_METATYPE(norvale::HomeWorkflow)
 
 namespace {
 
 // A window over a temporary user folder and history file, with every dialog answered from a script.
-struct Harness {
-    TempTree tree;
-    ScopedEnv env;
-    QString profiles_dir;
+struct Harness : TempUserFolders {
     std::unique_ptr<MainWindow> window;
     ScriptedDialogResponder* dialogs = nullptr;
     HomePage* home = nullptr;
-
-    Harness() {
-        env.set("USERPROFILE", tree.make_dir(u"home"_s).toUtf8())
-            .set("LOCALAPPDATA", tree.make_dir(u"local"_s).toUtf8())
-            .set("TOLVERN_HISTORY_PATH", tree.path(u"recent_history.json"_s).toUtf8());
-        profiles_dir = tree.make_dir(u"home/Documents/Selvane/Profiles"_s);
-    }
 
     QString folder(const QString& relative) { return QDir::toNativeSeparators(tree.make_dir(relative)); }
 

@@ -1,6 +1,7 @@
 #include "diagnostics/diagnostics_runtime.h"
 #include "fixtures/scoped_env.h"
 #include "fixtures/temp_tree.h"
+#include "fixtures/temp_user_folders.h"
 #include "profiles/profile_format.h"
 #include "profiles/starter_templates.h"
 #include "scripted_dialogs.h"
@@ -32,6 +33,7 @@ using norvale::ProfileChooserDialog;
 using norvale::test::ScopedEnv;
 using norvale::test::ScriptedDialogResponder;
 using norvale::test::TempTree;
+using norvale::test::TempUserFolders;
 
 namespace {
 
@@ -54,19 +56,12 @@ QStringList visible_names(const QTableWidget* table) {
     return names;
 }
 
-struct Fixture {
-    TempTree tree;
-    ScopedEnv env;
-    QString profiles_dir;
+struct Fixture : TempUserFolders {
     QString alpha;
     QString beta;
     QString broken;
 
     Fixture() {
-        env.set("USERPROFILE", tree.make_dir(u"home"_s).toUtf8())
-            .set("LOCALAPPDATA", tree.make_dir(u"local"_s).toUtf8())
-            .set("TOLVERN_HISTORY_PATH", tree.path(u"recent_history.json"_s).toUtf8());
-        profiles_dir = tree.make_dir(u"home/Documents/Selvane/Profiles"_s);
         alpha = QDir(profiles_dir).filePath(u"alpha.json"_s);
         norvale::save_profile(make_profile(u"alpha"_s, u"Alpha"_s, u"Quarterly archive"_s), alpha);
         beta = QDir(profiles_dir).filePath(u"beta.json"_s);

@@ -1,6 +1,7 @@
 #include "diagnostics/diagnostics_runtime.h"
 #include "fixtures/scoped_env.h"
 #include "fixtures/temp_tree.h"
+#include "fixtures/temp_user_folders.h"
 #include "profiles/profile_format.h"
 #include "scripted_dialogs.h"
 #include "ui/main_window.h"
@@ -35,6 +36,7 @@ using norvale::ProfilesPage;
 using norvale::test::ScopedEnv;
 using norvale::test::ScriptedDialogResponder;
 using norvale::test::TempTree;
+using norvale::test::TempUserFolders;
 
 namespace {
 
@@ -63,20 +65,10 @@ QStringList visible_names(const QListWidget* list) {
 }
 
 // A window with the Profiles page installed, the user folders in a temporary tree and scripted dialogs.
-struct Harness {
-    TempTree tree;
-    ScopedEnv env;
-    QString profiles_dir;
+struct Harness : TempUserFolders {
     std::unique_ptr<MainWindow> window;
     ScriptedDialogResponder* dialogs = nullptr;
     ProfilesPage* page = nullptr;
-
-    Harness() {
-        env.set("USERPROFILE", tree.make_dir(u"home"_s).toUtf8())
-            .set("LOCALAPPDATA", tree.make_dir(u"local"_s).toUtf8())
-            .set("TOLVERN_HISTORY_PATH", tree.path(u"recent_history.json"_s).toUtf8());
-        profiles_dir = tree.make_dir(u"home/Documents/Selvane/Profiles"_s);
-    }
 
     QString add_profile(const QString& file, const PackageProfile& profile, const QString& folder = {}) {
         const QString path = QDir(folder.isEmpty() ? profiles_dir : folder).filePath(file);
