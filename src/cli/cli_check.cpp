@@ -69,6 +69,10 @@ AuditWorkerResultPtr run_audit(const QString& folder, const QString& profile_pat
 }
 
 Sha256Manifest hash_record(const AuditWorkerResult& result) {
+    // Known before any hashing: a record the reader would refuse is never made.
+    if (const auto problem = record_size_problem(result.inventory)) {
+        throw Error(*problem);
+    }
     ProgressBoard board;
     TerminalProgress progress(stderr_is_terminal());
     Sha256Manifest manifest;
@@ -166,45 +170,50 @@ int run_check(const QStringList& arguments) {
     const UtcMicros completed = now_utc_micros();
     stop_if_interrupted();
 
-    WrittenOutputs written;
-    std::optional<QString> record_name;
-    for (const PlannedOutput& output : outputs) {
-        stop_if_interrupted();
-        if (output.kind == u"record"_s) {
-            const Sha256Manifest manifest = hash_record(*result);
+    // Staged first, moved into place together: a failure or interrupt leaves every destination as it was.
+    ExportBatch batch;
+    {
+        const ExportBatch::Scope staging(batch);
+        std::optional<QString> record_name;
+        for (const PlannedOutput& output : outputs) {
             stop_if_interrupted();
-            save_manifest(manifest, output.path, overwrite, root);
-            record_name = QFileInfo(output.path).fileName();
-        } else if (output.kind == u"csv"_s) {
-            export_issues_csv(result->issues, output.path, overwrite, root);
-        } else if (output.kind == u"html"_s) {
-            const CheckHtmlReportData data{.package_root = result->package_root,
-                                           .profile_name = result->profile_name,
-                                           .profile_id = result->profile_id,
-                                           .profile_path = resolved_absolute_path(request.profile_path),
-                                           .completed_utc = format_utc_iso_seconds(completed),
-                                           .summary = result->summary,
-                                           .issues = result->issues,
-                                           .coverage_ledger = result->coverage_ledger,
-                                           .enabled_checks = result->enabled_checks};
-            export_check_html(render_check_html(data), output.path, overwrite, root);
-        } else if (output.kind == u"pdf"_s) {
-            const PdfReceiptInput input{
-                .package_root = result->package_root,
-                .summary = result->summary,
-                .issues = SharedAuditIssues(result, &result->issues),
-                .profile_name = result->profile_name,
-                .profile_id = result->profile_id,
-                .manifest_reference = record_name,
-                .package_root_path = result->package_root,
-                .audit_completed_at =
-                    to_qdatetime_utc(completed).toLocalTime().toString(u"yyyy-MM-dd HH:mm"_s),
-                .checks_performed = result->enabled_checks,
-            };
-            export_pdf_receipt(build_pdf_receipt_data(input), output.path, overwrite, root);
+            if (output.kind == u"record"_s) {
+                const Sha256Manifest manifest = hash_record(*result);
+                stop_if_interrupted();
+                save_manifest(manifest, output.path, overwrite, root);
+                record_name = QFileInfo(output.path).fileName();
+            } else if (output.kind == u"csv"_s) {
+                export_issues_csv(result->issues, output.path, overwrite, root);
+            } else if (output.kind == u"html"_s) {
+                const CheckHtmlReportData data{.package_root = result->package_root,
+                                               .profile_name = result->profile_name,
+                                               .profile_id = result->profile_id,
+                                               .profile_path = resolved_absolute_path(request.profile_path),
+                                               .completed_utc = format_utc_iso_seconds(completed),
+                                               .summary = result->summary,
+                                               .issues = result->issues,
+                                               .coverage_ledger = result->coverage_ledger,
+                                               .enabled_checks = result->enabled_checks};
+                export_check_html(render_check_html(data), output.path, overwrite, root);
+            } else if (output.kind == u"pdf"_s) {
+                const PdfReceiptInput input{
+                    .package_root = result->package_root,
+                    .summary = result->summary,
+                    .issues = SharedAuditIssues(result, &result->issues),
+                    .profile_name = result->profile_name,
+                    .profile_id = result->profile_id,
+                    .manifest_reference = record_name,
+                    .package_root_path = result->package_root,
+                    .audit_completed_at =
+                        to_qdatetime_utc(completed).toLocalTime().toString(u"yyyy-MM-dd HH:mm"_s),
+                    .checks_performed = result->enabled_checks,
+                };
+                export_pdf_receipt(build_pdf_receipt_data(input), output.path, overwrite, root);
+            }
         }
-        written.add(output);
     }
+    stop_if_interrupted();
+    const WrittenOutputs written = commit_outputs(batch, outputs);
 
     const OverallResult outcome = result->summary.overall_result;
     const bool good = outcome == OverallResult::PASS ||

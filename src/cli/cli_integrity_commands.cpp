@@ -116,6 +116,11 @@ int run_record(const QStringList& arguments) {
         [&] {
             board.post(WorkflowProgress{u"discover_files"_s, u"Scanning folder"_s, {}, false, 0, 0});
             inventory = scan_folder(folder, interrupted);
+            // Known before any hashing: a record the reader would refuse is never made.
+            if (const auto problem =
+                    record_size_problem(inventory, line.value(u"name"_s).value_or(QString()))) {
+                throw Error(*problem);
+            }
             const auto report = [&board](const ManifestProgressSnapshot& snapshot) {
                 board.post(WorkflowProgress{u"hash_manifest"_s,
                                             u"Hashing files"_s,
@@ -129,26 +134,39 @@ int run_record(const QStringList& arguments) {
         },
         board, cancelled);
 
-    WrittenOutputs written;
-    for (const PlannedOutput& output : outputs) {
-        stop_if_interrupted(cancelled);
-        if (output.kind == u"record"_s) {
-            save_manifest(manifest, output.path, overwrite, root);
-        } else if (output.kind == u"inventory_csv"_s) {
-            export_manifest_inventory_csv(manifest, output.path, overwrite, root);
-        } else {
-            export_manifest_sha256(manifest, output.path, overwrite, root);
+    // Staged first, moved into place together: a failure or interrupt leaves every destination as it was.
+    ExportBatch batch;
+    {
+        const ExportBatch::Scope staging(batch);
+        for (const PlannedOutput& output : outputs) {
+            stop_if_interrupted(cancelled);
+            if (output.kind == u"record"_s) {
+                save_manifest(manifest, output.path, overwrite, root);
+            } else if (output.kind == u"inventory_csv"_s) {
+                export_manifest_inventory_csv(manifest, output.path, overwrite, root);
+            } else {
+                export_manifest_sha256(manifest, output.path, overwrite, root);
+            }
         }
-        written.add(output);
     }
+    stop_if_interrupted(cancelled);
+    const WrittenOutputs written = commit_outputs(batch, outputs);
 
-    // A record that could not see every file is saved, but is not a complete account of the folder.
-    const bool complete = inventory.issues.empty();
+    // A record that could not see every file is saved, naming what it does not cover in its own file;
+    // it is not a complete account of the folder.
+    const bool complete = manifest.not_recorded.empty();
     const int exit_code = complete ? EXIT_GOOD : EXIT_NOT_GOOD;
     qint64 total_bytes = 0;
     for (const ManifestEntry& entry : manifest.files) {
         total_bytes += entry.size_bytes;
     }
+    std::vector<QString> not_examined;
+    for (const FileRecord& file : inventory.files) {
+        if (!file.is_regular_file) {
+            not_examined.push_back(file.relative_path);
+        }
+    }
+    const CoverageLedger ledger = ledger_from_record_generation(inventory, manifest);
     if (line.is_set(u"json"_s)) {
         write_json(
             QJsonObject{{u"command"_s, u"record"_s},
@@ -158,8 +176,14 @@ int run_record(const QStringList& arguments) {
                         {u"package_name"_s, manifest.package_name},
                         {u"counts"_s, QJsonObject{{u"files"_s, manifest.total_files},
                                                   {u"total_bytes"_s, total_bytes},
-                                                  {u"scan_issues"_s, qint64(inventory.issues.size())}}},
+                                                  {u"scan_issues"_s, qint64(inventory.issues.size())},
+                                                  {u"not_recorded"_s, qint64(manifest.not_recorded.size())},
+                                                  {u"not_examined"_s, qint64(not_examined.size())}}},
                         {u"scan_issues"_s, scan_issues_json(inventory.issues)},
+                        {u"not_recorded"_s, record_gaps_json(manifest.not_recorded)},
+                        {u"not_examined"_s,
+                         QJsonArray::fromStringList(QStringList(not_examined.begin(), not_examined.end()))},
+                        {u"coverage"_s, coverage_json(ledger, build_verify_coverage_display(ledger))},
                         {u"outputs"_s, written.to_json()}});
     } else {
         QString text = u"Folder: "_s + root + u"\n"_s;
@@ -167,11 +191,19 @@ int run_record(const QStringList& arguments) {
         text += u"Files recorded: "_s + QString::number(manifest.total_files) + u" ("_s +
                 plural(total_bytes, u"byte"_s, u"bytes"_s) + u")\n"_s;
         if (!complete) {
-            text += u"Incomplete: "_s +
-                    plural(qint64(inventory.issues.size()), u"scan issue"_s, u"scan issues"_s) +
-                    u"; the record does not cover what the scan could not examine.\n"_s;
+            text += u"Incomplete: "_s + plural(qint64(manifest.not_recorded.size()), u"part"_s, u"parts"_s) +
+                    u" of the folder could not be read. The saved record names them as not recorded, so no "
+                    u"verification against it will report an exact match.\n"_s;
             for (const ScanIssue& issue : inventory.issues) {
                 text += u"  "_s + issue.relative_path.value_or(u"-"_s) + u": "_s + issue.message + u"\n"_s;
+            }
+        }
+        if (!not_examined.empty()) {
+            text += u"Not examined: "_s + plural(qint64(not_examined.size()), u"entry"_s, u"entries"_s) +
+                    u" that are not regular files (links, pipes, sockets or devices); records hold regular "
+                    u"files only.\n"_s;
+            for (const QString& path : not_examined) {
+                text += u"  "_s + path + u"\n"_s;
             }
         }
         write_out(text + written.summary_lines());
@@ -229,20 +261,25 @@ int run_verify(const QStringList& arguments) {
         verification, path_reference_name(folder), path_reference_name(*record), ledger);
     const QString report_text = render_verification_recipient_report(report);
 
-    WrittenOutputs written;
-    for (const PlannedOutput& output : outputs) {
-        stop_if_interrupted(cancelled);
-        if (output.kind == u"csv"_s) {
-            export_verification_csv(verification, output.path, overwrite, root);
-        } else if (output.kind == u"html"_s) {
-            const QString html = render_verification_html(report, application_version(),
-                                                          resolved_absolute_path(*record), root);
-            export_verification_html(html, output.path, overwrite, root);
-        } else {
-            export_verification_report_text(report_text, output.path, overwrite, root);
+    // Staged first, moved into place together: a failure or interrupt leaves every destination as it was.
+    ExportBatch batch;
+    {
+        const ExportBatch::Scope staging(batch);
+        for (const PlannedOutput& output : outputs) {
+            stop_if_interrupted(cancelled);
+            if (output.kind == u"csv"_s) {
+                export_verification_csv(verification, output.path, overwrite, root);
+            } else if (output.kind == u"html"_s) {
+                const QString html = render_verification_html(report, application_version(),
+                                                              resolved_absolute_path(*record), root);
+                export_verification_html(html, output.path, overwrite, root);
+            } else {
+                export_verification_report_text(report_text, output.path, overwrite, root);
+            }
         }
-        written.add(output);
     }
+    stop_if_interrupted(cancelled);
+    const WrittenOutputs written = commit_outputs(batch, outputs);
 
     const bool exact = verification.status == VerificationStatus::EXACT_MATCH;
     const int exit_code = exact ? EXIT_GOOD : EXIT_NOT_GOOD;
@@ -282,6 +319,13 @@ int run_compare(const QStringList& arguments) {
     const QFileInfo new_info(new_path);
     const bool folders = old_info.isDir() && new_info.isDir();
     if (!folders && (old_info.isDir() || new_info.isDir())) {
+        // One folder and nothing at all: the folder comparison's own words for the missing one.
+        if (!old_info.exists()) {
+            throw Error(u"Selected Folder A is invalid or missing."_s);
+        }
+        if (!new_info.exists()) {
+            throw Error(u"Selected Folder B is invalid or missing."_s);
+        }
         throw UsageError(u"A and B must both be saved records or both be folders."_s);
     }
     if (folders) {
@@ -316,6 +360,7 @@ int run_compare(const QStringList& arguments) {
     std::optional<LiveFolderComparisonOutcome> live;
     std::optional<CoverageLedger> ledger;
     QString summary;
+    bool records_complete = true;
     if (folders) {
         ProgressBoard board;
         run_service(
@@ -330,53 +375,65 @@ int run_compare(const QStringList& arguments) {
         ledger = ledger_from_live_compare_outcome(*live);
         summary = build_live_folder_comparison_summary_message(*live, ledger);
     } else {
-        comparison = compare_manifests(load_manifest(old_path), load_manifest(new_path));
-        ledger = ledger_from_manifest_comparison(comparison);
+        const Sha256Manifest old_record = load_manifest(old_path);
+        const Sha256Manifest new_record = load_manifest(new_path);
+        comparison = compare_manifests(old_record, new_record);
+        ledger =
+            ledger_from_manifest_comparison(comparison, old_record.not_recorded, new_record.not_recorded);
+        records_complete = old_record.not_recorded.empty() && new_record.not_recorded.empty();
         summary = build_comparison_summary_message(comparison, ledger);
     }
 
-    WrittenOutputs written;
-    for (const PlannedOutput& output : outputs) {
-        stop_if_interrupted(cancelled);
-        if (output.kind == u"csv"_s) {
-            export_comparison_csv(comparison, output.path, overwrite, protected_roots);
-        } else {
-            const auto identity = [](const QString& name, const QString& path) {
-                return name + u" \u2014 "_s + path;
-            };
-            const ComparisonHtmlReportData data{
-                .comparison = comparison,
-                .mode = folders ? COMPARISON_MODE_LIVE_FOLDERS : COMPARISON_MODE_SAVED_VERSIONS,
-                .old_input_identity = identity(comparison.old_package_name, old_resolved),
-                .new_input_identity = identity(comparison.new_package_name, new_resolved),
-                .coverage_ledger = folders ? ledger : std::nullopt,
-            };
-            export_comparison_html(render_comparison_html(data), output.path, overwrite,
-                                   {old_resolved, new_resolved});
+    // Staged first, moved into place together: a failure or interrupt leaves every destination as it was.
+    ExportBatch batch;
+    {
+        const ExportBatch::Scope staging(batch);
+        for (const PlannedOutput& output : outputs) {
+            stop_if_interrupted(cancelled);
+            if (output.kind == u"csv"_s) {
+                export_comparison_csv(comparison, output.path, overwrite, protected_roots);
+            } else {
+                const auto identity = [](const QString& name, const QString& path) {
+                    return name + u" \u2014 "_s + path;
+                };
+                const ComparisonHtmlReportData data{
+                    .comparison = comparison,
+                    .mode = folders ? COMPARISON_MODE_LIVE_FOLDERS : COMPARISON_MODE_SAVED_VERSIONS,
+                    .old_input_identity = identity(comparison.old_package_name, old_resolved),
+                    .new_input_identity = identity(comparison.new_package_name, new_resolved),
+                    .coverage_ledger = folders ? ledger : std::nullopt,
+                };
+                export_comparison_html(render_comparison_html(data), output.path, overwrite,
+                                       {old_resolved, new_resolved});
+            }
         }
-        written.add(output);
     }
+    stop_if_interrupted(cancelled);
+    const WrittenOutputs written = commit_outputs(batch, outputs);
 
-    // Folders that could not be read completely cannot show that nothing changed.
+    // Folders that could not be read completely, or records that do not cover their folders, cannot
+    // show that nothing changed.
     const bool scan_complete = !live || (live->old_scan_issues.empty() && live->new_scan_issues.empty());
-    const bool identical = comparison.status == ComparisonStatus::IDENTICAL && scan_complete;
+    const bool complete = scan_complete && records_complete;
+    const bool identical = comparison.status == ComparisonStatus::IDENTICAL && complete;
     const int exit_code = identical ? EXIT_GOOD : EXIT_NOT_GOOD;
+    const QString outcome = comparison.status == ComparisonStatus::IDENTICAL && !complete
+                                ? u"INCOMPLETE"_s
+                                : to_string(comparison.status);
     if (line.is_set(u"json"_s)) {
-        QJsonObject document{{u"command"_s, u"compare"_s},
-                             {u"mode"_s, folders ? u"folders"_s : u"saved_records"_s},
-                             {u"outcome"_s, to_string(comparison.status)},
-                             {u"exit_code"_s, exit_code},
-                             {u"old"_s, old_resolved},
-                             {u"new"_s, new_resolved}};
+        QJsonObject document{
+            {u"command"_s, u"compare"_s}, {u"mode"_s, folders ? u"folders"_s : u"saved_records"_s},
+            {u"outcome"_s, outcome},      {u"exit_code"_s, exit_code},
+            {u"old"_s, old_resolved},     {u"new"_s, new_resolved}};
         const QJsonObject details = comparison_json(comparison);
         for (auto it = details.begin(); it != details.end(); ++it) {
             document.insert(it.key(), it.value());
         }
-        document.insert(
-            u"scan_issues"_s,
-            QJsonObject{
-                {u"old"_s, scan_issues_json(live ? live->old_scan_issues : std::vector<ScanIssue>{})},
-                {u"new"_s, scan_issues_json(live ? live->new_scan_issues : std::vector<ScanIssue>{})}});
+        if (live) { // saved records were not scanned
+            document.insert(u"scan_issues"_s,
+                            QJsonObject{{u"old"_s, scan_issues_json(live->old_scan_issues)},
+                                        {u"new"_s, scan_issues_json(live->new_scan_issues)}});
+        }
         const CheckCoverageDisplay display = folders ? build_live_compare_coverage_display(ledger)
                                                      : build_saved_record_compare_coverage_display(ledger);
         document.insert(u"coverage"_s, coverage_json(ledger, display));

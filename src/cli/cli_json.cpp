@@ -104,6 +104,14 @@ QJsonObject coverage_json(const std::optional<CoverageLedger>& ledger, const Che
     return coverage;
 }
 
+QJsonArray record_gaps_json(const std::vector<RecordGap>& gaps) {
+    QJsonArray array;
+    for (const RecordGap& gap : gaps) {
+        array.append(QJsonObject{{u"relative_path"_s, gap.relative_path}, {u"reason"_s, gap.reason}});
+    }
+    return array;
+}
+
 QJsonObject verification_json(const ManifestVerificationResult& verification) {
     QJsonArray modified;
     for (const ModifiedFile& file : verification.modified_files) {
@@ -121,7 +129,11 @@ QJsonObject verification_json(const ManifestVerificationResult& verification) {
                          {u"missing"_s, static_cast<qint64>(verification.missing_files.size())},
                          {u"unexpected"_s, static_cast<qint64>(verification.unexpected_files.size())},
                          {u"modified"_s, static_cast<qint64>(verification.modified_files.size())},
-                         {u"scan_issues"_s, static_cast<qint64>(verification.scan_issues.size())}}},
+                         {u"scan_issues"_s, static_cast<qint64>(verification.scan_issues.size())},
+                         {u"not_in_record"_s, static_cast<qint64>(verification.record_gaps.size())},
+                         {u"not_examined"_s, static_cast<qint64>(verification.non_regular_paths.size())}}},
+            {u"record_gaps"_s, record_gaps_json(verification.record_gaps)},
+            {u"not_examined"_s, text_array(verification.non_regular_paths)},
             {u"missing_files"_s, text_array(verification.missing_files)},
             {u"unexpected_files"_s, text_array(verification.unexpected_files)},
             {u"modified_files"_s, modified},

@@ -20,6 +20,7 @@ namespace norvale::cli {
 QJsonArray findings_json(const std::vector<AuditIssue>& issues);
 QJsonArray scan_issues_json(const std::vector<ScanIssue>& issues);
 QJsonObject coverage_json(const std::optional<CoverageLedger>& ledger, const CheckCoverageDisplay& display);
+QJsonArray record_gaps_json(const std::vector<RecordGap>& gaps);
 QJsonObject verification_json(const ManifestVerificationResult& verification);
 QJsonObject comparison_json(const ManifestComparisonResult& comparison);
 

@@ -12,9 +12,6 @@ using namespace Qt::StringLiterals;
 namespace norvale::cli {
 namespace {
 
-// Stops the export procedure right after its destination tests, before anything is written.
-struct DestinationAccepted {};
-
 bool same_file(const QString& a, const QString& b) {
     return classify_path_containment(a, b) == ContainmentRelation::Equal;
 }
@@ -43,16 +40,17 @@ void preflight_outputs(const std::vector<PlannedOutput>& outputs, bool overwrite
             .messages = export_messages(output.exporter),
         };
         try {
-            write_export(request, []() -> QByteArray { throw DestinationAccepted{}; });
-        } catch (const DestinationAccepted&) {
-            // Passed every test the real export makes before it writes.
+            check_export_destination(request);
+            // Found now rather than after the work: the write would fail on a missing folder.
+            const QFileInfo info(output.path);
+            if (!info.absoluteDir().exists()) {
+                throw Error(
+                    u"The folder for %1 does not exist: '%2'."_s.arg(output.option, info.absolutePath()));
+            }
+            // A file really written there, and removed again.
+            check_export_destination_writable(request);
         } catch (const ExportWriteError& error) {
             throw Error(error.message());
-        }
-        // Found now rather than after the work: the write would fail on a missing folder.
-        const QFileInfo info(output.path);
-        if (!info.absoluteDir().exists()) {
-            throw Error(u"The folder for %1 does not exist: '%2'."_s.arg(output.option, info.absolutePath()));
         }
     }
 }
@@ -75,6 +73,32 @@ QJsonArray WrittenOutputs::to_json() const {
         array.append(QJsonObject{{u"kind"_s, output.kind}, {u"path"_s, resolved_absolute_path(output.path)}});
     }
     return array;
+}
+
+PartlyWrittenError::PartlyWrittenError(const QString& message, WrittenOutputs written)
+    : Error(message)
+    , m_written(std::move(written)) {}
+
+WrittenOutputs commit_outputs(ExportBatch& batch, const std::vector<PlannedOutput>& outputs) {
+    WrittenOutputs written;
+    try {
+        batch.commit();
+    } catch (const ExportWriteError& error) {
+        const std::size_t count = batch.committed().size();
+        for (std::size_t i = 0; i < count && i < outputs.size(); ++i) {
+            written.add(outputs[i]);
+        }
+        if (written.empty()) {
+            throw Error(error.message());
+        }
+        throw PartlyWrittenError(error.message() + u"\nWritten before the failure:\n"_s +
+                                     written.summary_lines(),
+                                 std::move(written));
+    }
+    for (std::size_t i = 0; i < batch.committed().size() && i < outputs.size(); ++i) {
+        written.add(outputs[i]);
+    }
+    return written;
 }
 
 } // namespace norvale::cli

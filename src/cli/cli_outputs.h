@@ -31,9 +31,27 @@ public:
     void add(const PlannedOutput& output);
     QString summary_lines() const; // "{label}: {path}" lines, each ending in a line feed
     QJsonArray to_json() const;
+    bool empty() const noexcept { return m_written.empty(); }
 
 private:
     std::vector<PlannedOutput> m_written;
 };
+
+// A run whose outputs could be moved into place only in part: the message says what failed and
+// `written` exactly which outputs replaced their destinations before it.
+class PartlyWrittenError : public Error {
+public:
+    PartlyWrittenError(const QString& message, WrittenOutputs written);
+    const WrittenOutputs& written() const noexcept { return m_written; }
+    QString type_name() const override { return QStringLiteral("PartlyWrittenError"); }
+
+private:
+    WrittenOutputs m_written;
+};
+
+// Moves the outputs staged in `batch` (staged in the order of `outputs`) into place and returns
+// them as written. Throws PartlyWrittenError when one fails after others were written, Error when
+// the first fails.
+WrittenOutputs commit_outputs(ExportBatch& batch, const std::vector<PlannedOutput>& outputs);
 
 } // namespace norvale::cli

@@ -2,12 +2,14 @@
 #include "cli/cli_commands.h"
 #include "cli/cli_console.h"
 #include "cli/cli_interrupt.h"
+#include "cli/cli_outputs.h"
 
 #include "diagnostics/version.h"
 #include "workflows/audit_worker.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QJsonArray>
 #include <QJsonObject>
 
 #include <cstring>
@@ -47,7 +49,8 @@ struct Command {
     QStringList arguments;
 };
 
-int report_error(const QString& command, const QString& message, bool usage, bool cancelled, bool json) {
+int report_error(const QString& command, const QString& message, bool usage, bool cancelled, bool json,
+                 const QJsonArray& outputs = {}) {
     const QString prefix = TOOL_NAME + (command.isEmpty() ? QString() : u" "_s + command) + u": "_s;
     QString text = prefix + message + u"\n"_s;
     if (usage) {
@@ -56,10 +59,15 @@ int report_error(const QString& command, const QString& message, bool usage, boo
     }
     write_err(text);
     if (json) {
-        write_json(QJsonObject{{u"command"_s, command},
-                               {u"outcome"_s, cancelled ? u"CANCELLED"_s : u"ERROR"_s},
-                               {u"exit_code"_s, EXIT_NOT_DONE},
-                               {u"error"_s, message}});
+        QJsonObject document{{u"command"_s, command},
+                             {u"outcome"_s, cancelled ? u"CANCELLED"_s : u"ERROR"_s},
+                             {u"exit_code"_s, EXIT_NOT_DONE},
+                             {u"error"_s, message}};
+        // Only a run that failed while moving its outputs into place has written any.
+        if (!outputs.isEmpty()) {
+            document.insert(u"outputs"_s, outputs);
+        }
+        write_json(document);
     }
     return EXIT_NOT_DONE;
 }
@@ -131,6 +139,8 @@ int run(const QStringList& arguments) {
         return report_error(command->name, error.message(), true, false, json);
     } catch (const InterruptedError& error) {
         return report_error(command->name, error.message(), false, true, json);
+    } catch (const PartlyWrittenError& error) {
+        return report_error(command->name, error.message(), false, false, json, error.written().to_json());
     } catch (const Error& error) {
         return report_error(command->name, error.message(), false, false, json);
     } catch (const std::exception& error) {

@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#ifndef Q_OS_WIN
+struct stat;
+#endif
+
 // The thin native layer under the scanner: one listing per folder and lstat-level metadata,
 // addressed relative to an open folder so deep trees never build long native paths.
 namespace norvale::detail {
@@ -28,6 +32,9 @@ struct EntryMetadata {
     EntryKind kind = EntryKind::Unknown;
     qint64 size_bytes = 0;
     UtcMicros modified_at_utc = 0;
+    UtcMicros changed_at_utc = 0;  // status change time (ctime); 0 where the platform gives none
+    quint64 device_id = 0;         // with file_id, tells one file from another put in its place;
+    quint64 file_id = 0;           // both 0 where the platform gives none
     bool reparse_point = false;    // Windows reparse-point attribute
     bool hidden_attribute = false; // Windows hidden attribute
 };
@@ -86,6 +93,15 @@ private:
     std::string m_names;
 #endif
 };
+
+#ifdef Q_OS_WIN
+OsError win_error(unsigned long code);
+// The path with the extended-length prefix, so deep trees are not cut at MAX_PATH.
+std::wstring extended(const QString& absolute_path);
+#else
+EntryMetadata metadata_of(const struct ::stat& st);
+OsError os_error(int number);
+#endif
 
 // Metadata of a path (links followed when `follow_links`), or absent with `error` set.
 std::optional<EntryMetadata> read_path_metadata(const QString& path, bool follow_links, OsError& error);

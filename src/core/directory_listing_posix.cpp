@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringDecoder>
 
 #include <cerrno>
 #include <cstdlib>
@@ -18,11 +19,11 @@
 
 namespace norvale::detail {
 
-namespace {
-
 OsError os_error(int number) {
     return OsError{number, std::nullopt, os_error_text(number)};
 }
+
+namespace {
 
 EntryKind kind_of_mode(mode_t mode) {
     if (S_ISDIR(mode)) {
@@ -52,14 +53,22 @@ EntryKind kind_of_dirent(unsigned char type) {
     }
 }
 
+} // namespace
+
 EntryMetadata metadata_of(const struct stat& st) {
     EntryMetadata metadata;
     metadata.kind = kind_of_mode(st.st_mode);
     metadata.size_bytes = static_cast<qint64>(st.st_size);
     metadata.modified_at_utc = micros_from_seconds_nanos(static_cast<qint64>(st.st_mtim.tv_sec),
                                                          static_cast<qint64>(st.st_mtim.tv_nsec));
+    metadata.changed_at_utc = micros_from_seconds_nanos(static_cast<qint64>(st.st_ctim.tv_sec),
+                                                        static_cast<qint64>(st.st_ctim.tv_nsec));
+    metadata.device_id = static_cast<quint64>(st.st_dev);
+    metadata.file_id = static_cast<quint64>(st.st_ino);
     return metadata;
 }
+
+namespace {
 
 // Names are bytes here. UTF-8 names become text; anything else keeps a lossy display form
 // and is flagged, because a path built from that text would name a different file.
@@ -77,7 +86,10 @@ void decode_name(const char* bytes, std::size_t length, ListedEntry& entry) {
         entry.name_representable = true;
         return;
     }
-    entry.name = QString::fromUtf8(bytes, size);
+    // A leading U+FEFF is part of the name, not a byte-order mark to drop.
+    QStringDecoder decoder(QStringConverter::Utf8,
+                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    entry.name = decoder(QByteArrayView(bytes, size));
     const QByteArray round_trip = entry.name.toUtf8();
     entry.name_representable =
         round_trip.size() == size && std::memcmp(round_trip.constData(), bytes, length) == 0;

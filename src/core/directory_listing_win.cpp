@@ -11,13 +11,10 @@
 
 namespace norvale::detail {
 
-namespace {
-
-OsError win_error(DWORD code) {
+OsError win_error(unsigned long code) {
     return OsError{std::nullopt, static_cast<long>(code), qt_error_string(static_cast<int>(code))};
 }
 
-// Paths handed to the API carry the extended-length prefix so deep trees are not cut at MAX_PATH.
 std::wstring extended(const QString& absolute_path) {
     QString native = QDir::toNativeSeparators(absolute_path);
     if (native.startsWith(u"\\\\?\\")) {
@@ -29,6 +26,8 @@ std::wstring extended(const QString& absolute_path) {
     }
     return native.toStdWString();
 }
+
+namespace {
 
 UtcMicros micros_from_filetime(const FILETIME& time) {
     const qint64 ticks = (static_cast<qint64>(time.dwHighDateTime) << 32) | time.dwLowDateTime;

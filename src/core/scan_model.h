@@ -22,6 +22,12 @@ struct FileRecord {
     QString parent_relative_dir; // "." at the top level
     qint64 size_bytes = 0;       // the entry's own size (a link reports its own)
     UtcMicros modified_at_utc = 0;
+    // What tells this file from another put in its place later: the status change time (which an
+    // edit moves even when the modification time is set back) and the file's identity on its
+    // device. 0 where the platform gives none; checks that need them are then skipped.
+    UtcMicros changed_at_utc = 0;
+    quint64 device_id = 0;
+    quint64 file_id = 0;
     bool is_regular_file = false;
     bool is_hidden = false;
 };

@@ -371,6 +371,9 @@ private:
             record.parent_relative_dir = parent_dir;
             record.size_bytes = metadata.size_bytes;
             record.modified_at_utc = metadata.modified_at_utc;
+            record.changed_at_utc = metadata.changed_at_utc;
+            record.device_id = metadata.device_id;
+            record.file_id = metadata.file_id;
             record.is_regular_file = metadata.kind == EntryKind::Regular && !metadata.reparse_point;
             m_files.push_back(std::move(record));
         }

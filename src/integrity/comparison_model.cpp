@@ -30,9 +30,10 @@ std::optional<QString> check_compared_path(const QString& context, const QString
         return context + u".relative_path must be a non-empty string."_s;
     }
     if (has_outer_whitespace(relative_path)) {
-        return context + u".relative_path must not contain leading or trailing whitespace."_s;
+        return u"%1.relative_path '%2' must not contain leading or trailing whitespace."_s.arg(context,
+                                                                                               relative_path);
     }
-    if (const auto reason = validate_root_relative_path(relative_path)) {
+    if (const auto reason = validate_record_path(relative_path)) {
         return u"%1.relative_path is invalid: %2"_s.arg(context, *reason);
     }
     return std::nullopt;

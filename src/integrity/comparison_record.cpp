@@ -136,7 +136,7 @@ FileValues read_file_values(const QString& context, const JsonValue& path, const
     }
     const QString digest = rj::text_of(sha256);
     fail_if(check_compared_sha256(context, digest));
-    return FileValues{normalize_relative_path(written_path), size.get<qint64>(), digest};
+    return FileValues{normalize_record_path(written_path), size.get<qint64>(), digest};
 }
 
 const JsonValue& array_field(const JsonValue& root, const QString& list) {

@@ -1,6 +1,6 @@
 #include "integrity/duplicates.h"
 
-#include "core/directory_listing.h"
+#include "core/file_reading.h"
 #include "support/text.h"
 
 #include <QStringList>
@@ -192,6 +192,7 @@ DuplicateDetectionResult detect_exact_duplicates(const ScanInventory& inventory,
         progress.emit_progress(snapshot(), false);
     };
 
+    detail::BeneathOpener opener(std::make_shared<const detail::PinnedRoot>(inventory.root_path));
     // (size, digest) -> paths, in processing order (case-folded order within a size).
     std::map<std::pair<qint64, QString>, std::vector<QString>> by_content;
     for (const auto& group : groups) {
@@ -201,9 +202,21 @@ DuplicateDetectionResult detect_exact_duplicates(const ScanInventory& inventory,
             }
 
             detail::OsError error;
-            const auto current = detail::read_path_metadata(file->absolute_path, true, error);
+            std::optional<detail::OpenedFile> opened = opener.open(file->relative_path, error);
+            if (!opened && detail::read_refused(error)) {
+                report_problem(*file, u"Unable to read file bytes for hashing: "_s + error.description);
+                continue;
+            }
+            const auto current = opened ? opened->state(error) : std::nullopt;
             if (!current) {
                 report_problem(*file, u"Unable to access file for hashing: "_s + error.description);
+                continue;
+            }
+            if (current->kind != detail::EntryKind::Regular ||
+                (current->file_id != 0 && file->file_id != 0 &&
+                 (current->file_id != file->file_id || current->device_id != file->device_id))) {
+                report_problem(
+                    *file, u"File was replaced after scan; duplicate result for this file is unreliable."_s);
                 continue;
             }
             const qint64 time_drift = current->modified_at_utc - file->modified_at_utc;
@@ -219,10 +232,13 @@ DuplicateDetectionResult detect_exact_duplicates(const ScanInventory& inventory,
                 continue;
             }
 
-            QString digest;
+            FileDigest digest;
             try {
-                digest =
-                    hash_file_sha256(file->absolute_path, chunk_size, cancel_check, file->size_bytes, &stats);
+                if (cancel_check && cancel_check()) {
+                    return cancelled_result(file->relative_path);
+                }
+                digest = digest_open_file(*opened, chunk_size, cancel_check,
+                                          file->size_bytes <= SMALL_FILE_HASH_THRESHOLD, &stats);
             } catch (const HashingCancelledError&) {
                 return cancelled_result(file->relative_path);
             } catch (const FileSystemError& read_error) {
@@ -230,11 +246,17 @@ DuplicateDetectionResult detect_exact_duplicates(const ScanInventory& inventory,
                                u"Unable to read file bytes for hashing: "_s + error_description(read_error));
                 continue;
             }
+            // Read to its end: a file that holds more or fewer bytes than scanned has changed.
+            if (digest.bytes_read != file->size_bytes) {
+                report_problem(
+                    *file, u"File size changed after scan; duplicate result for this file is unreliable."_s);
+                continue;
+            }
             ++result.hashed_file_count;
             result.hashed_total_bytes += file->size_bytes;
             ++result.processed_candidate_count;
             progress.emit_progress(snapshot(), false);
-            by_content[{file->size_bytes, digest}].push_back(file->relative_path);
+            by_content[{file->size_bytes, std::move(digest.sha256)}].push_back(file->relative_path);
         }
     }
 

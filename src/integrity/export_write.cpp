@@ -45,6 +45,9 @@ ExportMessages same_shape(const QString& label, const QString& equals, const QSt
         .equals_protected = equals,
         .inside_protected = inside,
         .is_directory = label + u" destination '{path}' is a directory."_s,
+        .not_regular_file = label +
+                            u" destination '{path}' is not a regular file (it is a link, device, pipe "
+                            u"or socket); choose another name."_s,
         .already_exists = label + u" destination '{path}' already exists and overwrite is disabled."_s,
         .write_failed = write_failed,
         .cleanup_failed = {},
@@ -55,24 +58,43 @@ AtomicWriteOptions write_options(const ExportRequest& request) {
     AtomicWriteOptions options;
     // A file the caller never agreed to replace is refused even if it appeared after the tests.
     options.replace_existing = request.overwrite;
-    switch (request.variant) {
-    case ExportWriteVariant::RecordText:
-        options.temp_path = request.destination + u".tmp"_s;
-        options.native_line_endings = true;
-        break;
-    case ExportWriteVariant::ExactText:
-    case ExportWriteVariant::RawBytes:
-        options.temp_path = request.destination + u".tmp"_s;
-        break;
-    case ExportWriteVariant::CheckHtml:
-        options.naming = TempFileNaming::Unique;
-        break;
-    case ExportWriteVariant::ComparisonHtml:
-        options.naming = TempFileNaming::UniqueHidden;
-        break;
-    }
+    options.native_line_endings = request.variant == ExportWriteVariant::RecordText;
     return options;
 }
+
+ExportWriteError write_failure(const ExportRequest& request, const AtomicWriteError& error) {
+    const ExportMessages& messages = request.messages;
+    QString message = fill(messages.write_failed,
+                           {{u"path"_s, request.destination}, {u"error"_s, os_error_text(error.os_error())}});
+    if (error.cleanup_os_error() != 0 && !messages.cleanup_failed.isEmpty()) {
+        message +=
+            fill(messages.cleanup_failed, {{u"cleanup_error"_s, os_error_text(error.cleanup_os_error())}});
+    }
+    return ExportWriteError(ExportFailureKind::WriteFailed, message, error.os_error(),
+                            error.cleanup_os_error());
+}
+
+// The tests that may change between staging and the move: what stands at the destination now.
+void check_destination_entry(const ExportRequest& request) {
+    const ExportMessages& messages = request.messages;
+    const std::vector<std::pair<QString, QString>> path_value = {{u"path"_s, request.destination}};
+    const QFileInfo target(request.destination);
+    if (target.isDir() && !target.isSymLink()) {
+        throw ExportWriteError(ExportFailureKind::DestinationIsDirectory,
+                               fill(messages.is_directory, path_value));
+    }
+    // Replacing a link, device, pipe or socket would destroy it rather than write to it.
+    if (target.isSymLink() || (target.exists() && !target.isFile())) {
+        throw ExportWriteError(ExportFailureKind::DestinationNotRegularFile,
+                               fill(messages.not_regular_file, path_value));
+    }
+    if (!request.overwrite && target.exists()) {
+        throw ExportWriteError(ExportFailureKind::DestinationExists,
+                               fill(messages.already_exists, path_value));
+    }
+}
+
+thread_local ExportBatch* t_active_batch = nullptr;
 
 } // namespace
 
@@ -171,16 +193,14 @@ ExportWriteError::ExportWriteError(ExportFailureKind kind, QString message, int 
     , m_os_error(os_error)
     , m_cleanup_os_error(cleanup_os_error) {}
 
-void write_export(const ExportRequest& request, const std::function<QByteArray()>& build_payload) {
+void check_export_destination(const ExportRequest& request) {
     const ExportMessages& messages = request.messages;
-    const QString& destination = request.destination;
-    const std::vector<std::pair<QString, QString>> path_value = {{u"path"_s, destination}};
-
-    if (!messages.blank_destination.isEmpty() && destination.trimmed().isEmpty()) {
+    const std::vector<std::pair<QString, QString>> path_value = {{u"path"_s, request.destination}};
+    if (!messages.blank_destination.isEmpty() && request.destination.trimmed().isEmpty()) {
         throw ExportWriteError(ExportFailureKind::BlankDestination, messages.blank_destination);
     }
     for (const QString& protected_path : request.protected_paths) {
-        switch (classify_path_containment(destination, protected_path)) {
+        switch (classify_path_containment(request.destination, protected_path)) {
         case ContainmentRelation::Equal:
             throw ExportWriteError(ExportFailureKind::EqualsProtectedPath,
                                    fill(messages.equals_protected, path_value));
@@ -191,30 +211,61 @@ void write_export(const ExportRequest& request, const std::function<QByteArray()
             break;
         }
     }
-    const QFileInfo target(destination);
-    if (target.isDir()) {
-        throw ExportWriteError(ExportFailureKind::DestinationIsDirectory,
-                               fill(messages.is_directory, path_value));
-    }
-    // A dangling link counts as existing: replacing it is replacing something the user has.
-    if (!request.overwrite && (target.exists() || target.isSymLink())) {
-        throw ExportWriteError(ExportFailureKind::DestinationExists,
-                               fill(messages.already_exists, path_value));
-    }
+    check_destination_entry(request);
+}
 
-    const QByteArray payload = build_payload();
-
+void check_export_destination_writable(const ExportRequest& request) {
+    check_export_destination(request);
     try {
-        write_file_atomically(destination, payload, write_options(request));
+        check_can_stage_beside(request.destination);
     } catch (const AtomicWriteError& error) {
-        QString message = fill(messages.write_failed,
-                               {{u"path"_s, destination}, {u"error"_s, os_error_text(error.os_error())}});
-        if (error.cleanup_os_error() != 0 && !messages.cleanup_failed.isEmpty()) {
-            message += fill(messages.cleanup_failed,
-                            {{u"cleanup_error"_s, os_error_text(error.cleanup_os_error())}});
+        throw write_failure(request, error);
+    }
+}
+
+struct ExportBatch::Pending {
+    ExportRequest request;
+    StagedFile staged;
+};
+
+void write_export(const ExportRequest& request, const std::function<QByteArray()>& build_payload) {
+    check_export_destination(request);
+    const QByteArray payload = build_payload();
+    try {
+        StagedFile staged(request.destination, payload, write_options(request));
+        if (t_active_batch != nullptr) {
+            t_active_batch->m_pending.push_back(ExportBatch::Pending{request, std::move(staged)});
+            return;
         }
-        throw ExportWriteError(ExportFailureKind::WriteFailed, message, error.os_error(),
-                               error.cleanup_os_error());
+        staged.commit();
+    } catch (const AtomicWriteError& error) {
+        throw write_failure(request, error);
+    }
+}
+
+ExportBatch::ExportBatch() = default;
+ExportBatch::~ExportBatch() = default;
+
+ExportBatch::Scope::Scope(ExportBatch& batch)
+    : m_previous(t_active_batch) {
+    t_active_batch = &batch;
+}
+
+ExportBatch::Scope::~Scope() {
+    t_active_batch = m_previous;
+}
+
+void ExportBatch::commit() {
+    std::vector<Pending> pending = std::move(m_pending);
+    m_pending.clear();
+    for (Pending& item : pending) {
+        check_destination_entry(item.request);
+        try {
+            item.staged.commit();
+        } catch (const AtomicWriteError& error) {
+            throw write_failure(item.request, error);
+        }
+        m_committed.push_back(item.request.destination);
     }
 }
 

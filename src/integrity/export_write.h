@@ -25,13 +25,14 @@ enum class Exporter {
     Sha256Export,
 };
 
-// How the file reaches the disk.
+// How the bytes reach the disk. Every variant is staged out of sight beside the destination and
+// moved into place in one step (see StagedFile).
 enum class ExportWriteVariant {
-    RecordText,     // "{name}.tmp"; every line feed stored as the platform's line end
-    ExactText,      // "{name}.tmp"; bytes as built
-    RawBytes,       // "{name}.tmp"; bytes as built
-    CheckHtml,      // new "{name}.{random}.tmp"; bytes as built
-    ComparisonHtml, // new ".{name}.{random}.tmp"; bytes as built
+    RecordText,     // every line feed stored as the platform's line end
+    ExactText,      // bytes as built
+    RawBytes,       // bytes as built
+    CheckHtml,      // bytes as built
+    ComparisonHtml, // bytes as built
 };
 
 // An exporter's messages. "{path}" is the destination as the caller gave it, "{error}" the
@@ -41,6 +42,7 @@ struct ExportMessages {
     QString equals_protected;
     QString inside_protected;
     QString is_directory;
+    QString not_regular_file; // a link, device, pipe or socket, which a replacement would destroy
     QString already_exists;
     QString write_failed;
     QString cleanup_failed; // appended to write_failed when the temporary file stayed; empty: not reported
@@ -54,6 +56,7 @@ enum class ExportFailureKind {
     EqualsProtectedPath,
     InsideProtectedPath,
     DestinationIsDirectory,
+    DestinationNotRegularFile,
     DestinationExists,
     WriteFailed,
 };
@@ -82,10 +85,55 @@ struct ExportRequest {
     ExportMessages messages;
 };
 
+// The tests a destination must pass before anything is built, in order: not blank (where the
+// exporter refuses blanks), outside every protected path, not a folder, not a link or special file,
+// not an existing file unless `overwrite`. Throws ExportWriteError.
+void check_export_destination(const ExportRequest& request);
+
+// check_export_destination, and that a file can be written in the destination's folder (the
+// exporter's write-failure message otherwise): what an export will need, known before any work.
+void check_export_destination_writable(const ExportRequest& request);
+
 // Builds the payload only after the destination passed every test, writes it beside the destination
 // and moves it into place in one step, so a failure leaves the destination as it was. Without
-// `overwrite` the move itself refuses a file that appeared after the tests. Throws ExportWriteError;
-// errors of `build_payload` propagate unchanged.
+// `overwrite` the move itself refuses a file that appeared after the tests. While an ExportBatch
+// scope is open on this thread the file is only staged, to be moved with the rest of the batch.
+// Throws ExportWriteError; errors of `build_payload` propagate unchanged.
 void write_export(const ExportRequest& request, const std::function<QByteArray()>& build_payload);
+
+// The outputs of one run as a unit: each export is written in full out of sight, and none takes
+// its place until all are written and `commit` is called. Dropped uncommitted, it leaves every
+// destination as it was.
+class ExportBatch {
+public:
+    ExportBatch();
+    ~ExportBatch();
+    ExportBatch(const ExportBatch&) = delete;
+    ExportBatch& operator=(const ExportBatch&) = delete;
+
+    // Stages the exports written on this thread while alive into `batch`.
+    class Scope {
+    public:
+        explicit Scope(ExportBatch& batch);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        ExportBatch* m_previous;
+    };
+
+    // Moves every staged file into place, in the order staged, each after its destination passed
+    // its tests once more. On a failure the files not yet moved are discarded and ExportWriteError is
+    // thrown; `committed` then names exactly the destinations already replaced.
+    void commit();
+    const std::vector<QString>& committed() const noexcept { return m_committed; }
+
+private:
+    friend void write_export(const ExportRequest&, const std::function<QByteArray()>&);
+    struct Pending;
+    std::vector<Pending> m_pending;
+    std::vector<QString> m_committed;
+};
 
 } // namespace norvale

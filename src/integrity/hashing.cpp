@@ -1,19 +1,9 @@
 #include "integrity/hashing.h"
 
-#include "core/directory_listing.h"
 #include "support/sha256.h"
-
-#include <QFile>
 
 #include <algorithm>
 #include <memory>
-
-#ifndef Q_OS_WIN
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 using namespace Qt::StringLiterals;
 
@@ -32,114 +22,40 @@ char* read_buffer() {
     return buffer.get();
 }
 
-#ifndef Q_OS_WIN
-
-FileSystemError file_error(int number, const QString& path) {
-    return FileSystemError(os_error_text(number) + u": '"_s + path + u"'"_s, number);
+int error_number(const detail::OsError& error) {
+    return error.c_errno ? *error.c_errno : static_cast<int>(error.windows_code.value_or(0));
 }
 
-class InputFile {
-public:
-    InputFile(const QString& path, bool large)
-        : m_path(path) {
-        const QByteArray native = QFile::encodeName(path);
-        // Non-blocking open: a FIFO put in a file's place must not hang the caller.
-        do {
-            m_fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        } while (m_fd < 0 && errno == EINTR);
-        if (m_fd < 0) {
-            throw file_error(errno, m_path);
-        }
-        if (large) { // read-ahead pays off only beyond a few pages
-            ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-        }
+FileSystemError read_error(const detail::OsError& error) {
+    return FileSystemError(error.description, error_number(error));
+}
+
+qint64 read_some(detail::OpenedFile& file, char* data, qint64 max_size) {
+    detail::OsError error;
+    const qint64 count = file.read(data, max_size, error);
+    if (count < 0) {
+        throw read_error(error);
     }
-    ~InputFile() { ::close(m_fd); }
-    InputFile(const InputFile&) = delete;
-    InputFile& operator=(const InputFile&) = delete;
+    return count;
+}
 
-    std::optional<OpenFileState> state(QString& error) const {
-        struct stat st {};
-        if (::fstat(m_fd, &st) != 0) {
-            error = os_error_text(errno);
-            return std::nullopt;
-        }
-        return OpenFileState{static_cast<qint64>(st.st_size),
-                             detail::micros_from_seconds_nanos(static_cast<qint64>(st.st_mtim.tv_sec),
-                                                               static_cast<qint64>(st.st_mtim.tv_nsec))};
-    }
-
-    // Bytes read, 0 at end of file.
-    qint64 read(char* data, qint64 max_size) {
-        for (;;) {
-            const ssize_t count = ::read(m_fd, data, static_cast<std::size_t>(max_size));
-            if (count >= 0) {
-                return static_cast<qint64>(count);
-            }
-            if (errno != EINTR) {
-                throw file_error(errno, m_path);
-            }
-        }
-    }
-
-private:
-    QString m_path;
-    int m_fd = -1;
-};
-
-#else
-
-class InputFile {
-public:
-    InputFile(const QString& path, bool /*large*/)
-        : m_file(path) {
-        if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-            throw FileSystemError(m_file.errorString() + u": '"_s + path + u"'"_s);
-        }
-    }
-
-    // Windows reads the state by path, as the scanner does, for the same rounding and link handling.
-    std::optional<OpenFileState> state(QString& error) const {
-        detail::OsError os_error;
-        const auto metadata = detail::read_path_metadata(m_file.fileName(), true, os_error);
-        if (!metadata) {
-            error = os_error.description;
-            return std::nullopt;
-        }
-        return OpenFileState{metadata->size_bytes, metadata->modified_at_utc};
-    }
-
-    qint64 read(char* data, qint64 max_size) {
-        const qint64 count = m_file.read(data, max_size);
-        if (count < 0) {
-            throw FileSystemError(m_file.errorString() + u": '"_s + m_file.fileName() + u"'"_s);
-        }
-        return count;
-    }
-
-private:
-    QFile m_file;
-};
-
-#endif
-
-// Reads to the end of the file, or stops once `expected` bytes are in when that is not negative: a
-// caller that checks the open file's size afterwards learns of any growth without one more read.
-void digest_whole(InputFile& file, Sha256& digest, qint64 expected = -1) {
+qint64 digest_whole(detail::OpenedFile& file, Sha256& digest) {
     char* buffer = read_buffer();
     qint64 total = 0;
-    while (expected < 0 || total < expected) {
-        const qint64 count = file.read(buffer, kReadBufferSize);
+    for (;;) {
+        const qint64 count = read_some(file, buffer, kReadBufferSize);
         if (count == 0) {
-            return;
+            return total;
         }
         digest.update(buffer, static_cast<std::size_t>(count));
         total += count;
     }
 }
 
-void digest_chunked(InputFile& file, Sha256& digest, qint64 chunk_size, const CancelCheck& cancel_check) {
+qint64 digest_chunked(detail::OpenedFile& file, Sha256& digest, qint64 chunk_size,
+                      const CancelCheck& cancel_check) {
     char* buffer = read_buffer();
+    qint64 total = 0;
     for (;;) {
         if (cancel_check()) {
             throw HashingCancelledError(u"Hashing cancelled during file read."_s);
@@ -148,58 +64,41 @@ void digest_chunked(InputFile& file, Sha256& digest, qint64 chunk_size, const Ca
         // ends the loop, so a short last chunk is followed by one more test and an empty read.
         qint64 remaining = chunk_size;
         while (remaining > 0) {
-            const qint64 count = file.read(buffer, std::min(remaining, kReadBufferSize));
+            const qint64 count = read_some(file, buffer, std::min(remaining, kReadBufferSize));
             if (count == 0) {
                 break;
             }
             digest.update(buffer, static_cast<std::size_t>(count));
             remaining -= count;
+            total += count;
         }
         if (remaining == chunk_size) {
-            return;
+            return total;
         }
     }
 }
 
 } // namespace
 
-QString hash_file_sha256(const QString& path, qint64 chunk_size, const CancelCheck& cancel_check,
-                         std::optional<qint64> size_hint_bytes, HashingPathStats* path_stats) {
-    return hash_file_sha256(path, chunk_size, cancel_check, size_hint_bytes, path_stats, {});
-}
-
-QString hash_file_sha256(const QString& path, qint64 chunk_size, const CancelCheck& cancel_check,
-                         std::optional<qint64> size_hint_bytes, HashingPathStats* path_stats,
-                         const OpenFileCheck& check) {
+FileDigest digest_open_file(detail::OpenedFile& file, qint64 chunk_size, const CancelCheck& cancel_check,
+                            bool small, HashingPathStats* path_stats) {
     if (chunk_size <= 0) {
         throw HashingValueError(u"chunk_size must be > 0"_s);
     }
-    if (cancel_check && cancel_check()) {
-        throw HashingCancelledError(u"Hashing cancelled before file read."_s);
+    if (!small) { // read-ahead pays off only beyond a few pages
+        file.expect_sequential_read();
     }
-
-    const bool small = size_hint_bytes && *size_hint_bytes <= SMALL_FILE_HASH_THRESHOLD;
-    InputFile file(path, !small);
-    const auto report_state = [&](bool digested) {
-        if (check) {
-            QString error;
-            const std::optional<OpenFileState> state = file.state(error);
-            check(digested, state, error);
-        }
-    };
-    report_state(false);
     Sha256 digest;
-    // The state reported after digesting tells a checking caller whether the file grew.
-    const qint64 expected = check && size_hint_bytes ? *size_hint_bytes : -1;
+    FileDigest result;
     // A one-pass digest is counted once it succeeded; a chunked one as soon as it starts, so a
     // cancelled read still shows up.
     if (!cancel_check) {
-        digest_whole(file, digest, expected);
+        result.bytes_read = digest_whole(file, digest);
         if (path_stats) {
             ++path_stats->fast_path_no_cancel_count;
         }
     } else if (small) {
-        digest_whole(file, digest, expected);
+        result.bytes_read = digest_whole(file, digest);
         if (path_stats) {
             ++path_stats->fast_path_small_with_cancel_count;
         }
@@ -207,10 +106,31 @@ QString hash_file_sha256(const QString& path, qint64 chunk_size, const CancelChe
         if (path_stats) {
             ++path_stats->chunked_cancellable_count;
         }
-        digest_chunked(file, digest, chunk_size, cancel_check);
+        result.bytes_read = digest_chunked(file, digest, chunk_size, cancel_check);
     }
-    report_state(true);
-    return digest.finish_hex();
+    result.sha256 = digest.finish_hex();
+    return result;
+}
+
+QString hash_file_sha256(const QString& path, qint64 chunk_size, const CancelCheck& cancel_check,
+                         std::optional<qint64> size_hint_bytes, HashingPathStats* path_stats) {
+    if (chunk_size <= 0) {
+        throw HashingValueError(u"chunk_size must be > 0"_s);
+    }
+    if (cancel_check && cancel_check()) {
+        throw HashingCancelledError(u"Hashing cancelled before file read."_s);
+    }
+    detail::OsError error;
+    detail::OpenedFile file = detail::OpenedFile::open_path(path, error);
+    if (!file.is_open()) {
+        throw FileSystemError(error.description + u": '"_s + path + u"'"_s, error_number(error));
+    }
+    const bool small = size_hint_bytes && *size_hint_bytes <= SMALL_FILE_HASH_THRESHOLD;
+    try {
+        return digest_open_file(file, chunk_size, cancel_check, small, path_stats).sha256;
+    } catch (const FileSystemError& failure) {
+        throw FileSystemError(failure.message() + u": '"_s + path + u"'"_s, failure.os_error());
+    }
 }
 
 } // namespace norvale

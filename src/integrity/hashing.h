@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/file_reading.h"
 #include "core/scanner.h"
 #include "support/error.h"
-#include "support/utc_time.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -47,23 +47,17 @@ QString hash_file_sha256(const QString& path, qint64 chunk_size = DEFAULT_HASH_C
                          std::optional<qint64> size_hint_bytes = std::nullopt,
                          HashingPathStats* path_stats = nullptr);
 
-// Size and modification time of a file being hashed, read from the open file itself.
-struct OpenFileState {
-    qint64 size_bytes = 0;
-    UtcMicros modified_at_utc = 0;
+// The digest of an open file and the number of bytes it held, read from its current position to
+// its end whatever size it claims: a file system that under-reports sizes cannot shorten a digest.
+struct FileDigest {
+    QString sha256;
+    qint64 bytes_read = 0;
 };
 
-// Told the open file's state once it is open (`digested` false) and again once every byte has been
-// digested (`digested` true); `state` is absent, with the system's words in `error`, when it could
-// not be read. May throw to abandon the hash.
-using OpenFileCheck =
-    std::function<void(bool digested, const std::optional<OpenFileState>& state, const QString& error)>;
-
-// hash_file_sha256 that also reports the state of the file it reads to `check`, so a caller that
-// must know the file did not change needs no look-ups of its own by path. A one-pass digest stops
-// once `size_hint_bytes` bytes are in: `check` must refuse a final size other than that.
-QString hash_file_sha256(const QString& path, qint64 chunk_size, const CancelCheck& cancel_check,
-                         std::optional<qint64> size_hint_bytes, HashingPathStats* path_stats,
-                         const OpenFileCheck& check);
+// Digests an open file: in one pass without a cancel test or when `small`, otherwise in chunks of
+// `chunk_size` bytes with a cancel test before each. Counts the reading path in `path_stats`.
+// Throws HashingCancelledError, or FileSystemError with the OS error number on a failed read.
+FileDigest digest_open_file(detail::OpenedFile& file, qint64 chunk_size, const CancelCheck& cancel_check,
+                            bool small, HashingPathStats* path_stats);
 
 } // namespace norvale

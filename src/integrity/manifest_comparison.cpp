@@ -24,9 +24,11 @@ PathIndex checked_index(const Sha256Manifest& manifest, const QString& context) 
     index.reserve(manifest.files.size());
     for (const ManifestEntry& entry : manifest.files) {
         validate_compared_file_values(context, entry.relative_path, entry.size_bytes, entry.sha256);
-        if (!index.emplace(manifest_path_identity_key(entry.relative_path), &entry).second) {
+        const auto [known, added] = index.emplace(manifest_path_identity_key(entry.relative_path), &entry);
+        if (!added) {
             throw ComparisonValidationError(
-                context + u" contains ambiguous duplicate relative paths under current path policy."_s);
+                u"%1 contains ambiguous duplicate relative paths under current path policy: '%2' and '%3'."_s
+                    .arg(context, known->second->relative_path, entry.relative_path));
         }
     }
     return index;

@@ -19,6 +19,9 @@ namespace rj = record_json;
 
 const QStringList kTopLevelKeys = {u"files"_s, u"hash_algorithm"_s, u"manifest_version"_s, u"package_name"_s,
                                    u"total_files"_s};
+// Present only in a record that does not cover the whole folder.
+const QString kGapsKey = u"not_recorded"_s;
+const QStringList kGapKeys = {u"reason"_s, u"relative_path"_s};
 // Also the order in which missing keys of a file object are reported.
 const QStringList kEntryKeys = {u"relative_path"_s, u"size_bytes"_s, u"sha256"_s};
 
@@ -45,6 +48,16 @@ JsonValue unchecked_dict(const Sha256Manifest& manifest) {
     root["files"] = std::move(files);
     root["hash_algorithm"] = to_json_string(manifest.hash_algorithm);
     root["manifest_version"] = manifest.manifest_version;
+    if (!manifest.not_recorded.empty()) {
+        JsonValue gaps = JsonValue::array();
+        for (const RecordGap& gap : manifest.not_recorded) {
+            JsonValue object = JsonValue::object();
+            object["reason"] = to_json_string(gap.reason);
+            object["relative_path"] = to_json_string(gap.relative_path);
+            gaps.push_back(std::move(object));
+        }
+        root["not_recorded"] = std::move(gaps);
+    }
     root["package_name"] = to_json_string(manifest.package_name);
     root["total_files"] = manifest.total_files;
     return root;
@@ -52,6 +65,30 @@ JsonValue unchecked_dict(const Sha256Manifest& manifest) {
 
 QByteArray unchecked_bytes(const Sha256Manifest& manifest) {
     return write_ordered_json(unchecked_dict(manifest), false, true);
+}
+
+RecordGap read_gap(const JsonValue& value, qsizetype index) {
+    const QString context = u"not_recorded[%1]"_s.arg(index);
+    if (!value.is_object()) {
+        fail(context + u" must be an object."_s);
+    }
+    if (const QStringList unknown = rj::unknown_keys(value, kGapKeys); !unknown.isEmpty()) {
+        fail(rj::unknown_fields_message(context, unknown));
+    }
+    for (const QString& key : kGapKeys) {
+        if (!value.contains(to_json_string(key))) {
+            fail(u"%1 missing required field '%2'."_s.arg(context, key));
+        }
+    }
+    const JsonValue& path = value.at("relative_path");
+    if (!path.is_string() || path.get_ref<const std::string&>().empty()) {
+        fail(context + u".relative_path must be a non-empty string."_s);
+    }
+    const JsonValue& reason = value.at("reason");
+    if (!reason.is_string() || !record_gap_reasons().contains(rj::text_of(reason))) {
+        fail(u"%1.reason must be one of: %2."_s.arg(context, record_gap_reasons().join(u", "_s)));
+    }
+    return RecordGap{rj::text_of(path), rj::text_of(reason)};
 }
 
 ManifestEntry read_entry(const JsonValue& value, qsizetype index, std::unordered_set<QString>& keys) {
@@ -75,12 +112,13 @@ ManifestEntry read_entry(const JsonValue& value, qsizetype index, std::unordered
     // A plain path passes both tests and is its own normal form.
     const bool plain = is_plain_relative_path(written_path);
     if (!plain && has_outer_whitespace(written_path)) {
-        fail(context + u".relative_path must not contain leading or trailing whitespace."_s);
+        fail(u"%1.relative_path '%2' must not contain leading or trailing whitespace."_s.arg(context,
+                                                                                             written_path));
     }
-    if (const auto reason = plain ? std::nullopt : validate_root_relative_path(written_path)) {
+    if (const auto reason = plain ? std::nullopt : validate_record_path(written_path)) {
         fail(u"%1.relative_path is invalid: %2"_s.arg(context, *reason));
     }
-    const QString path = plain ? written_path : normalize_relative_path(written_path);
+    const QString path = plain ? written_path : normalize_record_path(written_path);
     if (!keys.insert(manifest_path_identity_key(path)).second) {
         fail(u"Duplicate manifest relative_path '%1' is not allowed."_s.arg(written_path));
     }
@@ -295,6 +333,10 @@ Sha256Manifest from_utf8_text(const QByteArray& utf8) {
 
 } // namespace
 
+QByteArray manifest_json_bytes_unchecked(const Sha256Manifest& manifest) {
+    return unchecked_bytes(manifest);
+}
+
 JsonValue manifest_to_dict(const Sha256Manifest& manifest) {
     validate_manifest(manifest);
     return unchecked_dict(manifest);
@@ -309,7 +351,8 @@ Sha256Manifest manifest_from_dict(const JsonValue& value) {
     if (!value.is_object()) {
         fail(u"Manifest JSON root must be an object."_s);
     }
-    if (const QStringList unknown = rj::unknown_keys(value, kTopLevelKeys); !unknown.isEmpty()) {
+    if (const QStringList unknown = rj::unknown_keys(value, kTopLevelKeys + QStringList{kGapsKey});
+        !unknown.isEmpty()) {
         fail(rj::unknown_fields_message(u"manifest"_s, unknown));
     }
     if (const QStringList missing = rj::missing_keys(value, kTopLevelKeys); !missing.isEmpty()) {
@@ -356,6 +399,21 @@ Sha256Manifest manifest_from_dict(const JsonValue& value) {
         manifest.files.push_back(read_entry(element, index++, keys));
     }
     stable_sort_by_folded_text(manifest.files, &ManifestEntry::relative_path);
+    if (value.contains(to_json_string(kGapsKey))) {
+        const JsonValue& gaps = value.at(to_json_string(kGapsKey));
+        if (!gaps.is_array()) {
+            fail(u"Field 'not_recorded' must be an array."_s);
+        }
+        if (static_cast<qint64>(gaps.size()) > MANIFEST_MAX_FILE_ENTRIES) {
+            fail(u"Manifest not_recorded entry count exceeds safe limit (%1)."_s.arg(
+                MANIFEST_MAX_FILE_ENTRIES));
+        }
+        qsizetype gap_index = 0;
+        for (const JsonValue& element : gaps) {
+            manifest.not_recorded.push_back(read_gap(element, gap_index++));
+        }
+        stable_sort_by_folded_text(manifest.not_recorded, &RecordGap::relative_path);
+    }
     validate_manifest(manifest);
     return manifest;
 }

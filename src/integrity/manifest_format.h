@@ -17,6 +17,9 @@ JsonValue manifest_to_dict(const Sha256Manifest& manifest);
 // Runs the record check first.
 QString manifest_to_json_text(const Sha256Manifest& manifest);
 
+// The record file's bytes without the record check, for working out sizes.
+QByteArray manifest_json_bytes_unchecked(const Sha256Manifest& manifest);
+
 // The strict reader on an already parsed value, from the root-object test on. Paths come back
 // normalised and the entries ordered by case-folded path. Throws ManifestValidationError.
 Sha256Manifest manifest_from_dict(const JsonValue& value);

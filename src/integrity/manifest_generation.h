@@ -9,6 +9,8 @@
 #include <QtGlobal>
 
 #include <functional>
+#include <optional>
+#include <vector>
 
 namespace norvale {
 
@@ -25,7 +27,20 @@ struct ManifestProgressSnapshot {
 
 using ManifestProgressCallback = std::function<void(const ManifestProgressSnapshot&)>;
 
-// Hashes every regular file of the inventory into a record. The package name defaults to the
+// The parts of the scanned folder a record of the inventory cannot stand for: one per scan issue,
+// in the scan's order.
+std::vector<RecordGap> record_gaps_of(const ScanInventory& inventory);
+
+// The size in bytes of the text of a record of the inventory (line feeds counted once), worked out
+// before anything is hashed.
+qint64 expected_record_json_size(const ScanInventory& inventory, const QString& package_name = {});
+
+// Why a record of the inventory could not be read back (too many files, too much text), in the
+// user's words; absent when it could. Known before anything is hashed.
+std::optional<QString> record_size_problem(const ScanInventory& inventory, const QString& package_name = {});
+
+// Hashes every regular file of the inventory into a record; what the scan could not read is named
+// in the record's `not_recorded`. The package name defaults to the
 // root folder's name (the root path with forward slashes for a drive root). Each file must still
 // be the one the scan saw; a single changed, unreadable or cancelled file fails the whole call.
 // Throws ManifestGenerationError or ManifestCancelledError. `path_stats`, when given, counts the

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <unordered_map>
-#include <unordered_set>
 
 using namespace Qt::StringLiterals;
 
@@ -79,19 +78,26 @@ bool pair_in_order(const std::vector<ManifestEntry>& entries, const std::vector<
     return true;
 }
 
-// Pairs record entries with scanned files by identity key, refusing keys that repeat.
+// Pairs record entries with scanned files by identity key, refusing keys that repeat. A scanned
+// path that a record cannot hold as it is never pairs: it would match another path.
 void pair_by_key(const std::vector<ManifestEntry>& entries, const std::vector<const FileRecord*>& files,
                  std::vector<const FileRecord*>& entry_files, std::vector<char>& file_paired) {
     std::unordered_map<QString, std::size_t> file_by_key;
     file_by_key.reserve(files.size());
     for (std::size_t j = 0; j < files.size(); ++j) {
-        if (!file_by_key.emplace(manifest_path_identity_key(files[j]->relative_path), j).second) {
+        if (unrecordable_path_reason(files[j]->relative_path)) {
+            continue;
+        }
+        const auto [known, added] =
+            file_by_key.emplace(manifest_path_identity_key(files[j]->relative_path), j);
+        if (!added) {
             throw ManifestVerificationError(
-                u"Scanned package contains ambiguous duplicate relative paths under current path policy."_s);
+                u"Scanned package contains ambiguous duplicate relative paths under current path policy: "
+                u"'%1' and '%2'."_s.arg(files[known->second]->relative_path, files[j]->relative_path));
         }
     }
-    std::unordered_set<QString> entry_keys;
-    entry_keys.reserve(entries.size());
+    std::unordered_map<QString, std::size_t> entry_by_key;
+    entry_by_key.reserve(entries.size());
     entry_files.assign(entries.size(), nullptr);
     file_paired.assign(files.size(), 0);
     for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -100,9 +106,11 @@ void pair_by_key(const std::vector<ManifestEntry>& entries, const std::vector<co
             entry_files[i] = files[found->second];
             file_paired[found->second] = 1;
         }
-        if (!entry_keys.insert(std::move(key)).second) {
+        const auto [known, added] = entry_by_key.emplace(std::move(key), i);
+        if (!added) {
             throw ManifestValidationError(
-                u"Manifest contains ambiguous duplicate relative paths under current path policy."_s);
+                u"Manifest contains ambiguous duplicate relative paths under current path policy: '%1' and "
+                u"'%2'."_s.arg(entries[known->second].relative_path, entries[i].relative_path));
         }
     }
 }
@@ -126,11 +134,14 @@ ManifestVerificationResult verify_manifest(const QString& package_root, const Sh
     result.actual_directory_count = static_cast<qint64>(inventory.directories.size());
     result.scan_issues = inventory.issues;
 
+    result.record_gaps = manifest.not_recorded;
     std::vector<const FileRecord*> actual_files;
     for (const FileRecord& file : inventory.files) {
         if (file.is_regular_file) {
             actual_files.push_back(&file);
             result.actual_total_bytes += file.size_bytes;
+        } else {
+            result.non_regular_paths.push_back(file.relative_path);
         }
     }
     const auto path_of = [](const FileRecord* file) -> const QString& {
@@ -195,7 +206,8 @@ ManifestVerificationResult verify_manifest(const QString& package_root, const Sh
 
     report(true);
     // Helpers start only now: whatever the first report's receiver does happens before any read.
-    StableHashAhead hasher(std::move(hash_targets), chunk_size, StableHashPurpose::ManifestVerification);
+    StableHashAhead hasher(inventory.root_path, std::move(hash_targets), chunk_size,
+                           StableHashPurpose::ManifestVerification);
     hasher.start();
     std::size_t next_target = 0;
     HashingPathStats stats;
@@ -231,9 +243,9 @@ ManifestVerificationResult verify_manifest(const QString& package_root, const Sh
 
     result.hashed_fast_path_count = stats.fast_path_no_cancel_count + stats.fast_path_small_with_cancel_count;
     result.hashed_chunked_count = stats.chunked_cancellable_count;
-    const bool exact = result.scan_issues.empty() && result.missing_files.empty() &&
-                       result.unexpected_files.empty() && result.modified_files.empty() &&
-                       result.matched_count == result.expected_file_count;
+    const bool exact = result.scan_issues.empty() && result.record_gaps.empty() &&
+                       result.missing_files.empty() && result.unexpected_files.empty() &&
+                       result.modified_files.empty() && result.matched_count == result.expected_file_count;
     result.status = exact ? VerificationStatus::EXACT_MATCH : VerificationStatus::MISMATCH;
 
     cancellation_point(cancel_check);

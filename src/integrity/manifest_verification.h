@@ -57,6 +57,11 @@ struct ManifestVerificationResult {
     qint64 hashed_fast_path_count = 0;
     qint64 hashed_chunked_count = 0;
     std::vector<ScanIssue> scan_issues; // in the scanner's order
+    // Entries of the folder that are not regular files (links, pipes, sockets, devices): seen, not
+    // read, not part of any record. In the scanner's order.
+    std::vector<QString> non_regular_paths;
+    // The parts of the folder the saved record itself does not stand for; any makes a MISMATCH.
+    std::vector<RecordGap> record_gaps;
 };
 
 using ManifestVerificationResultPtr = std::shared_ptr<const ManifestVerificationResult>;

@@ -1,19 +1,13 @@
 #include "integrity/record_json.h"
 
 #include "support/error.h"
+#include "support/regular_file.h"
 #include "support/text.h"
 #include "support/utf8.h"
 
 #include <QFile>
 
 #include <algorithm>
-
-#ifndef Q_OS_WIN
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 using namespace Qt::StringLiterals;
 
@@ -22,64 +16,21 @@ namespace norvale::record_json {
 FileBytes read_file_bytes(const QString& path, qint64 max_text_bytes) {
     const qint64 max_file_bytes = 2 * max_text_bytes;
     FileBytes result{{}, {}, false};
-#ifdef Q_OS_WIN
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.error = file.errorString();
+    QFile file;
+    if (!open_regular_file(file, path, result.error)) {
         return result;
     }
+    if (file.size() > max_file_bytes) {
+        result.too_large = true;
+        return result;
+    }
+    // The size may have grown since: never read more than one byte beyond the limit.
     result.bytes = file.read(max_file_bytes + 1);
     if (file.error() != QFileDevice::NoError) {
         result.error = file.errorString();
         result.bytes.clear();
         return result;
     }
-#else
-    const QByteArray native = QFile::encodeName(path);
-    int fd = -1;
-    do {
-        // Non-blocking: a FIFO in the record's place reads as empty instead of waiting for a writer.
-        fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        result.error = os_error_text(errno);
-        return result;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > max_file_bytes) {
-        ::close(fd);
-        result.too_large = true;
-        return result;
-    }
-    constexpr qint64 kBlock = 1 << 20;
-    for (;;) {
-        const qint64 wanted = std::min(kBlock, max_file_bytes + 1 - result.bytes.size());
-        if (wanted <= 0) {
-            break;
-        }
-        const qsizetype old_size = result.bytes.size();
-        result.bytes.resize(old_size + wanted);
-        const ssize_t count = ::read(fd, result.bytes.data() + old_size, static_cast<size_t>(wanted));
-        if (count < 0) {
-            result.bytes.resize(old_size);
-            if (errno == EINTR) {
-                continue;
-            }
-            if (errno == EAGAIN) {
-                break;
-            }
-            result.error = os_error_text(errno);
-            result.bytes.clear();
-            ::close(fd);
-            return result;
-        }
-        result.bytes.resize(old_size + count);
-        if (count == 0) {
-            break;
-        }
-    }
-    ::close(fd);
-#endif
     result.too_large = result.bytes.size() > max_file_bytes;
     return result;
 }

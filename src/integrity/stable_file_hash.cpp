@@ -1,8 +1,8 @@
 #include "integrity/stable_file_hash.h"
 
-#include "core/directory_listing.h"
 #include "integrity/manifest_model.h"
 
+#include <cerrno>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -15,6 +15,11 @@ namespace {
 bool times_differ(UtcMicros a, UtcMicros b) {
     const UtcMicros drift = a - b;
     return drift > 1 || drift < -1;
+}
+
+// Identity fields are compared only where the platform gives them (0 otherwise).
+bool identity_differs(const detail::EntryMetadata& a, quint64 device_id, quint64 file_id) {
+    return a.file_id != 0 && file_id != 0 && (a.file_id != file_id || a.device_id != device_id);
 }
 
 class StableHash {
@@ -39,21 +44,42 @@ public:
                                          : u"Manifest verification cancelled."_s);
     }
 
-    detail::EntryMetadata current_metadata(const QString& failure_text) const {
-        detail::OsError error;
-        const auto metadata = detail::read_path_metadata(m_file.absolute_path, true, error);
-        if (!metadata) {
-            fail(failure_text, error.description);
-        }
-        return *metadata;
-    }
-
+    // The open file must be the regular file the scan saw, unchanged.
     void compare_with_scan(const detail::EntryMetadata& current) const {
+        if (current.kind == detail::EntryKind::Directory) {
+            fail(u"Unable to read '%1' during manifest %2: %3"_s, os_error_text(EISDIR));
+        }
+        if (current.kind != detail::EntryKind::Regular || current.reparse_point ||
+            identity_differs(current, m_file.device_id, m_file.file_id)) {
+            fail(u"File '%1' changed after scan; manifest %2 aborted."_s);
+        }
         if (times_differ(current.modified_at_utc, m_file.modified_at_utc)) {
             fail(u"File '%1' changed after scan; manifest %2 aborted."_s);
         }
         if (current.size_bytes != m_file.size_bytes) {
             fail(u"File '%1' size changed after scan; manifest %2 aborted."_s);
+        }
+        // Catches an edit whose modification time was put back.
+        if (m_file.changed_at_utc != 0 && current.changed_at_utc != 0 &&
+            times_differ(current.changed_at_utc, m_file.changed_at_utc)) {
+            fail(u"File '%1' changed after scan; manifest %2 aborted."_s);
+        }
+    }
+
+    // Between opening and the end of the read nothing about the file may move.
+    void compare_before_after(const detail::EntryMetadata& before, const detail::EntryMetadata& after) const {
+        if (after.size_bytes != before.size_bytes ||
+            times_differ(after.modified_at_utc, before.modified_at_utc) ||
+            times_differ(after.changed_at_utc, before.changed_at_utc)) {
+            fail(u"File '%1' changed during manifest %2."_s);
+        }
+    }
+
+    // The path must still name the file that was read: a file renamed over it meanwhile is another.
+    void compare_path(const detail::EntryMetadata& path_state, const detail::EntryMetadata& read) const {
+        if (path_state.kind != detail::EntryKind::Regular ||
+            identity_differs(path_state, read.device_id, read.file_id)) {
+            fail(u"File '%1' changed during manifest %2."_s);
         }
     }
 
@@ -73,53 +99,52 @@ QString error_description(const FileSystemError& error) {
 
 } // namespace
 
-QString hash_scanned_file_stably(const FileRecord& file, qint64 chunk_size, const CancelCheck& cancel_check,
-                                 HashingPathStats* path_stats, StableHashPurpose purpose) {
+QString hash_scanned_file_stably(detail::BeneathOpener& opener, const FileRecord& file, qint64 chunk_size,
+                                 const CancelCheck& cancel_check, HashingPathStats* path_stats,
+                                 StableHashPurpose purpose) {
     const StableHash check(file, purpose);
-    // The before and after states come from the open file itself: one look-up by path per file,
-    // and the state checked is that of the very file whose bytes are digested.
-    bool opened = false;
-    detail::EntryMetadata before;
-    const auto on_state = [&](bool digested, const std::optional<OpenFileState>& state,
-                              const QString& error) {
-        if (!digested) {
-            opened = true;
-            if (!state) {
-                check.fail(u"Unable to access '%1' during manifest %2: %3"_s, error);
-            }
-            before.size_bytes = state->size_bytes;
-            before.modified_at_utc = state->modified_at_utc;
-            check.compare_with_scan(before);
-            return;
-        }
-        if (!state) {
-            check.fail(u"Unable to re-check '%1' during manifest %2: %3"_s, error);
-        }
-        detail::EntryMetadata after;
-        after.size_bytes = state->size_bytes;
-        after.modified_at_utc = state->modified_at_utc;
-        check.compare_with_scan(after);
-        if (after.size_bytes != before.size_bytes ||
-            times_differ(after.modified_at_utc, before.modified_at_utc)) {
-            check.fail(u"File '%1' changed during manifest %2."_s);
-        }
-    };
+    if (cancel_check && cancel_check()) {
+        check.cancelled();
+    }
+    detail::OsError error;
+    std::optional<detail::OpenedFile> opened = opener.open(file.relative_path, error);
+    if (!opened) {
+        check.fail(detail::read_refused(error) ? u"Unable to read '%1' during manifest %2: %3"_s
+                                               : u"Unable to access '%1' during manifest %2: %3"_s,
+                   error.description);
+    }
+    const std::optional<detail::EntryMetadata> before = opened->state(error);
+    if (!before) {
+        check.fail(u"Unable to access '%1' during manifest %2: %3"_s, error.description);
+    }
+    check.compare_with_scan(*before);
 
+    FileDigest digest;
     try {
-        return hash_file_sha256(file.absolute_path, chunk_size, cancel_check, file.size_bytes, path_stats,
-                                on_state);
+        digest = digest_open_file(*opened, chunk_size, cancel_check,
+                                  file.size_bytes <= SMALL_FILE_HASH_THRESHOLD, path_stats);
     } catch (const HashingCancelledError&) {
         check.cancelled();
-    } catch (const FileSystemError& error) {
-        if (!opened) {
-            // Could not even be opened: a file that has gone or changed is reported as such, as it
-            // would be had it been looked at before opening.
-            const detail::EntryMetadata current =
-                check.current_metadata(u"Unable to access '%1' during manifest %2: %3"_s);
-            check.compare_with_scan(current);
-        }
-        check.fail(u"Unable to read '%1' during manifest %2: %3"_s, error_description(error));
+    } catch (const FileSystemError& read_error) {
+        check.fail(u"Unable to read '%1' during manifest %2: %3"_s, error_description(read_error));
     }
+
+    const std::optional<detail::EntryMetadata> after = opened->state(error);
+    if (!after) {
+        check.fail(u"Unable to re-check '%1' during manifest %2: %3"_s, error.description);
+    }
+    // `before` matched the scan, so an unchanged `after` does too.
+    check.compare_before_after(*before, *after);
+    // The whole file was read, whatever size it claims: more or fewer bytes than scanned is a change.
+    if (digest.bytes_read != file.size_bytes) {
+        check.fail(u"File '%1' size changed after scan; manifest %2 aborted."_s);
+    }
+    const std::optional<detail::EntryMetadata> path_state = opener.last_path_state(error);
+    if (!path_state) {
+        check.fail(u"Unable to re-check '%1' during manifest %2: %3"_s, error.description);
+    }
+    check.compare_path(*path_state, *after);
+    return digest.sha256;
 }
 
 } // namespace norvale

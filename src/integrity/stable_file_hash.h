@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/file_reading.h"
 #include "core/scan_model.h"
 #include "core/scanner.h"
 #include "integrity/hashing.h"
@@ -15,11 +16,14 @@ enum class StableHashPurpose {
     ManifestVerification, // ManifestVerificationError
 };
 
-// SHA-256 of a scanned file that must still be the file the scan saw: its size and modification
-// time (links followed) are compared with the scan record before and after hashing, and must not
-// move while it is hashed. Throws the purpose's error class with the file's relative path in the
-// message, or ManifestCancelledError.
-QString hash_scanned_file_stably(const FileRecord& file, qint64 chunk_size, const CancelCheck& cancel_check,
-                                 HashingPathStats* path_stats, StableHashPurpose purpose);
+// SHA-256 of a scanned file that must still be the file the scan saw. It is opened beneath the
+// scanned folder with no link followed (`opener`), read to its end, and must be the same file
+// (identity, size, modification and change times) as the scan recorded when opened and after
+// reading; the path must still name it afterwards, and exactly the scanned number of bytes must
+// have been read. Throws the purpose's error class with the file's relative path in the message,
+// or ManifestCancelledError.
+QString hash_scanned_file_stably(detail::BeneathOpener& opener, const FileRecord& file, qint64 chunk_size,
+                                 const CancelCheck& cancel_check, HashingPathStats* path_stats,
+                                 StableHashPurpose purpose);
 
 } // namespace norvale

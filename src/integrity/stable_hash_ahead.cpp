@@ -19,9 +19,11 @@ int default_hash_helper_count() {
     return std::clamp(QThread::idealThreadCount() - 1, 0, kMaxHelpers);
 }
 
-StableHashAhead::StableHashAhead(std::vector<const FileRecord*> files, qint64 chunk_size,
-                                 StableHashPurpose purpose, int helper_count)
-    : m_files(std::move(files))
+StableHashAhead::StableHashAhead(const QString& root_path, std::vector<const FileRecord*> files,
+                                 qint64 chunk_size, StableHashPurpose purpose, int helper_count)
+    : m_root(std::make_shared<const detail::PinnedRoot>(root_path))
+    , m_caller_opener(m_root)
+    , m_files(std::move(files))
     , m_chunk_size(chunk_size)
     , m_purpose(purpose)
     , m_helper_count(std::max(helper_count, 0))
@@ -48,7 +50,8 @@ void StableHashAhead::start() {
     for (int i = 0; i < m_helper_count; ++i) {
         try {
             m_helpers.emplace_back([this] {
-                while (!m_stop.load(std::memory_order_relaxed) && hash_next()) {
+                detail::BeneathOpener opener(m_root);
+                while (!m_stop.load(std::memory_order_relaxed) && hash_next(opener)) {
                 }
             });
         } catch (const std::system_error&) {
@@ -66,11 +69,11 @@ bool StableHashAhead::claim(std::size_t index) {
     return m_slots[index].state.compare_exchange_strong(expected, Claimed, std::memory_order_acq_rel);
 }
 
-void StableHashAhead::hash_into_slot(std::size_t index) {
+void StableHashAhead::hash_into_slot(std::size_t index, detail::BeneathOpener& opener) {
     Slot& slot = m_slots[index];
     try {
         // No cancel test here: it belongs to the caller's thread, which polls it between files.
-        slot.digest = hash_scanned_file_stably(*m_files[index], m_chunk_size, {}, nullptr, m_purpose);
+        slot.digest = hash_scanned_file_stably(opener, *m_files[index], m_chunk_size, {}, nullptr, m_purpose);
     } catch (...) {
         slot.error = std::current_exception();
     }
@@ -78,14 +81,14 @@ void StableHashAhead::hash_into_slot(std::size_t index) {
     slot.state.notify_all();
 }
 
-bool StableHashAhead::hash_next() {
+bool StableHashAhead::hash_next(detail::BeneathOpener& opener) {
     for (;;) {
         const std::size_t index = m_cursor.fetch_add(1, std::memory_order_relaxed);
         if (index >= m_files.size()) {
             return false;
         }
         if (shareable(index) && claim(index)) {
-            hash_into_slot(index);
+            hash_into_slot(index, opener);
             return true;
         }
     }
@@ -94,12 +97,13 @@ bool StableHashAhead::hash_next() {
 QString StableHashAhead::take(std::size_t index, const CancelCheck& cancel_check,
                               HashingPathStats* path_stats) {
     if (!shareable(index) || claim(index)) {
-        return hash_scanned_file_stably(*m_files[index], m_chunk_size, cancel_check, path_stats, m_purpose);
+        return hash_scanned_file_stably(m_caller_opener, *m_files[index], m_chunk_size, cancel_check,
+                                        path_stats, m_purpose);
     }
     Slot& slot = m_slots[index];
     // A helper has it: hash later files meanwhile rather than wait idle.
     while (slot.state.load(std::memory_order_acquire) != Done) {
-        if (!hash_next()) {
+        if (!hash_next(m_caller_opener)) {
             slot.state.wait(Claimed, std::memory_order_acquire);
         }
     }

@@ -28,9 +28,10 @@ int default_hash_helper_count();
 // object goes.
 class StableHashAhead {
 public:
-    // `files`: every file the caller will ask for, by index. No helper starts before `start`.
-    StableHashAhead(std::vector<const FileRecord*> files, qint64 chunk_size, StableHashPurpose purpose,
-                    int helper_count = default_hash_helper_count());
+    // `files`: every file the caller will ask for, by index, all scanned under `root_path`. No
+    // helper starts before `start`.
+    StableHashAhead(const QString& root_path, std::vector<const FileRecord*> files, qint64 chunk_size,
+                    StableHashPurpose purpose, int helper_count = default_hash_helper_count());
     ~StableHashAhead();
     StableHashAhead(const StableHashAhead&) = delete;
     StableHashAhead& operator=(const StableHashAhead&) = delete;
@@ -52,11 +53,12 @@ private:
 
     bool shareable(std::size_t index) const;
     bool claim(std::size_t index);
-    void hash_into_slot(std::size_t index);
+    void hash_into_slot(std::size_t index, detail::BeneathOpener& opener);
     // Claims and hashes the next open small file; false when none is left.
-    bool hash_next();
-    void help();
+    bool hash_next(detail::BeneathOpener& opener);
 
+    std::shared_ptr<const detail::PinnedRoot> m_root;
+    detail::BeneathOpener m_caller_opener; // the caller's thread only
     std::vector<const FileRecord*> m_files;
     qint64 m_chunk_size;
     StableHashPurpose m_purpose;

@@ -3,6 +3,7 @@
 #include "profiles/rule_configs.h"
 #include "rules/path_helpers.h"
 #include "support/atomic_file.h"
+#include "support/regular_file.h"
 #include "support/text.h"
 
 #include <QDir>
@@ -695,12 +696,12 @@ PackageProfile profile_from_json_text(const QString& text) {
 }
 
 PackageProfile load_profile(const QString& path) {
-    QFile file(path);
+    QFile file;
     const auto read_failure = [&path](const QString& error) {
         return ProfileIOError(u"Unable to read profile file '"_s + display_path(path) + u"': "_s + error);
     };
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw read_failure(file.errorString());
+    if (QString error; !open_regular_file(file, path, error)) {
+        throw read_failure(error);
     }
     // The whole file is decoded before the size is judged, as a reader of the full text would; only
     // the bytes up to the limit are kept.
@@ -742,7 +743,6 @@ QString profile_to_json_text(const PackageProfile& profile) {
 void save_profile(const PackageProfile& profile, const QString& path) {
     const QByteArray bytes = write_canonical_json(profile_to_sorted_json(profile));
     AtomicWriteOptions options;
-    options.temp_path = path + u".tmp"_s;
     options.native_line_endings = true;
     try {
         write_file_atomically(path, bytes, options);

@@ -9,7 +9,7 @@ namespace norvale {
 
 namespace {
 
-enum StatusRank { Missing, Unexpected, Modified, ScanIssueRank };
+enum StatusRank { Missing, Unexpected, Modified, ScanIssueRank, NotInRecord, NotExamined };
 
 CsvReportRow make_row(int rank, const QString& status, const QStringList& values) {
     return CsvReportRow{.rank = rank, .cells = QStringList{status} + values, .sort_texts = values};
@@ -41,6 +41,21 @@ QString build_verification_csv_text(const ManifestVerificationResult& verificati
         rows.push_back(
             make_row(ScanIssueRank, u"SCAN_ISSUE"_s,
                      {serialize_csv_value(csv_value(issue.relative_path)), issue.message, {}, {}, {}, {}}));
+    }
+    for (const RecordGap& gap : verification.record_gaps) {
+        rows.push_back(make_row(NotInRecord, u"NOT_IN_SAVED_RECORD"_s,
+                                {gap.relative_path,
+                                 u"The saved record does not cover this path: when it was made, %1"_s.arg(
+                                     record_gap_reason_text(gap.reason)),
+                                 {},
+                                 {},
+                                 {},
+                                 {}}));
+    }
+    for (const QString& path : verification.non_regular_paths) {
+        rows.push_back(make_row(
+            NotExamined, u"NOT_EXAMINED"_s,
+            {path, u"Not a regular file (a link, pipe, socket or device); not read"_s, {}, {}, {}, {}}));
     }
     return build_sorted_csv_report(VERIFICATION_CSV_COLUMNS, std::move(rows));
 }

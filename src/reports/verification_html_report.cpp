@@ -75,6 +75,11 @@ QString render_verification_html(const VerificationRecipientReport& report,
                              {u"Unexpected files"_s, QString::number(report.unexpected_files.size())},
                              {u"Modified files"_s, QString::number(report.modified_files.size())},
                              {u"Scan issues"_s, QString::number(report.scan_issues.size())}});
+    if (!report.record_gaps.empty()) {
+        fragments << html_paragraph(
+            u"Not covered by the saved record: %1 part(s) of the folder."_s.arg(report.record_gaps.size()),
+            u"warning"_s);
+    }
     fragments << html_heading(2, u"What matched"_s) << html_paragraph(recipient_report_matched_line(report));
 
     fragments << html_heading(2, u"Missing files"_s)
@@ -100,6 +105,19 @@ QString render_verification_html(const VerificationRecipientReport& report,
     }
     fragments << html_heading(2, u"Unresolved or incomplete scan information"_s)
               << table_or_none(u"Scan issues"_s, {u"Path"_s, u"Recorded issue"_s}, issue_rows);
+    if (!report.record_gaps.empty()) {
+        std::vector<QStringList> gap_rows;
+        gap_rows.reserve(report.record_gaps.size());
+        for (const RecipientScanIssue& gap : report.record_gaps) {
+            gap_rows.push_back({gap.path, gap.message});
+        }
+        fragments << html_heading(2, u"Not covered by the saved record"_s)
+                  << html_paragraph(u"The saved record could not read these parts of the folder when it was "
+                                    u"made, so what they hold now cannot be confirmed."_s,
+                                    u"warning"_s)
+                  << table_or_none(u"Parts not covered by the saved record"_s, {u"Path"_s, u"Reason"_s},
+                                   gap_rows);
+    }
 
     fragments << html_heading(2, u"Coverage evidence"_s) << html_paragraph(report.coverage_summary)
               << html_paragraph(report.coverage_exceptions)

@@ -8,9 +8,11 @@ namespace norvale {
 
 namespace {
 
-QString trimmed_forward_slashes(const QString& raw) {
+QString trimmed_forward_slashes(const QString& raw, Backslash backslash) {
     QString text = raw.trimmed();
-    text.replace(u'\\', u'/');
+    if (backslash == Backslash::Separator) {
+        text.replace(u'\\', u'/');
+    }
     return text;
 }
 
@@ -29,8 +31,8 @@ bool names_a_drive(const QString& first_segment) {
 
 } // namespace
 
-QString normalize_relative_path(const QString& raw) {
-    QString text = trimmed_forward_slashes(raw);
+QString normalize_relative_path(const QString& raw, Backslash backslash) {
+    QString text = trimmed_forward_slashes(raw, backslash);
     while (text.startsWith(u"./"_s)) {
         text.remove(0, 2);
     }
@@ -56,18 +58,18 @@ QString normalize_relative_path(const QString& raw) {
     return kept.isEmpty() ? u"."_s : kept.join(u'/');
 }
 
-std::optional<QString> validate_root_relative_path(const QString& raw) {
+std::optional<QString> validate_root_relative_path(const QString& raw, Backslash backslash) {
     if (raw.trimmed().isEmpty()) {
         return u"Path is blank."_s;
     }
-    const QString text = trimmed_forward_slashes(raw);
+    const QString text = trimmed_forward_slashes(raw, backslash);
     if (text.startsWith(u'/')) {
         return u"Absolute paths are not allowed; use root-relative paths only."_s;
     }
     if (names_a_drive(text.section(u'/', 0, 0))) {
         return u"Absolute Windows drive paths are not allowed; use root-relative paths only."_s;
     }
-    const QString normalized = normalize_relative_path(raw);
+    const QString normalized = normalize_relative_path(raw, backslash);
     if (normalized.isEmpty() || normalized == u"."_s) {
         return u"Path is blank or resolves to current directory."_s;
     }

@@ -304,4 +304,12 @@ int compare_folded_then_exact(QStringView a, QStringView b) {
     return compare_code_points(a.toString(), b.toString());
 }
 
+QString grouped_number(qint64 value) {
+    QString digits = QString::number(value < 0 ? -static_cast<quint64>(value) : static_cast<quint64>(value));
+    for (qsizetype at = digits.size() - 3; at > 0; at -= 3) {
+        digits.insert(at, u',');
+    }
+    return value < 0 ? u'-' + digits : digits;
+}
+
 } // namespace norvale

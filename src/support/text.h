@@ -25,6 +25,9 @@ QString decode_utf8_dropping_invalid(const QByteArray& bytes);
 // True when both texts are equal after full case folding.
 bool equals_folded(const QString& a, const QString& b);
 
+// A count written for reading, digits grouped by thousands with commas: "612,345".
+QString grouped_number(qint64 value);
+
 // Three-way comparison by Unicode code points (not UTF-16 units): a character above
 // U+FFFF sorts after U+E000..U+FFFF. Unpaired surrogates compare as their unit value.
 int compare_code_points(const QString& a, const QString& b);

@@ -163,13 +163,30 @@ void CheckExports::save_record() {
         m_window._show_error(u"No completed audit results are available to save a record."_s);
         return;
     }
+    const AuditWorkerResultPtr result = state.last_worker_result;
+    // A record the reader would refuse is turned down before anything is hashed.
+    if (const auto problem = record_size_problem(result->inventory, folder_name_or({}))) {
+        m_window._show_error(u"Manifest export failed: "_s + *problem);
+        return;
+    }
+    const std::vector<RecordGap> gaps = record_gaps_of(result->inventory);
+    if (!gaps.empty()) {
+        const YesNoQuestion question{
+            u"Save Incomplete Record?"_s,
+            u"The check could not read %1 of the folder. The saved record will name what it does not cover, "
+            u"and no verification against it will report an exact match. Save it anyway?"_s.arg(
+                gaps.size() == 1 ? u"1 part"_s : u"%1 parts"_s.arg(gaps.size())),
+            false};
+        if (!m_window.dialogs().ask_yes_no(&m_window, question)) {
+            return;
+        }
+    }
     const auto destination = choose_export_destination(
         m_window, {u"Save Package Record"_s, folder_name_or(u"package"_s) + u"_manifest.sha256.json"_s,
                    u"JSON Files (*.json);;All Files (*)"_s, saved_record_start_dir(m_window)});
     if (!destination) {
         return;
     }
-    const AuditWorkerResultPtr result = state.last_worker_result;
     const QString root = state.last_package_root;
     log_info(u"Package record export started"_s, u"integrity_record_export_started"_s,
              {{u"format"_s, u"manifest_json"_s},
@@ -197,7 +214,13 @@ void CheckExports::save_record() {
     emit m_window.links().saved_record_offered(saved_path);
     m_window.history().remember_manifest_path(saved_path);
     m_window.history().remember_picker_location(PickerCategory::VerifySavedRecord, saved_path, true);
-    finish_export(m_window, saved_path, u"Saved record exported successfully."_s);
+    finish_export(
+        m_window, saved_path,
+        record->not_recorded.empty()
+            ? u"Saved record exported successfully."_s
+            : u"Saved record exported. It names %1 of the folder that the check could not read."_s.arg(
+                  record->not_recorded.size() == 1 ? u"1 part"_s
+                                                   : u"%1 parts"_s.arg(record->not_recorded.size())));
 }
 
 // ---------------------------------------------------------------------------------------------------------

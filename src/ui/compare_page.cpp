@@ -1135,8 +1135,17 @@ void ComparePage::_apply_compare_result_panel(const CompareResult& result) {
     const bool live = mode == Mode::Live;
     const ManifestComparisonResult& comparison = comparison_of(result);
 
-    m_result_title->setText(comparison.status == ComparisonStatus::IDENTICAL ? u"No Changes Detected"_s
-                                                                             : u"Changes Detected"_s);
+    // Part of a side that could not be read, now or when its record was made, leaves "no change" unproven.
+    const std::optional<CoverageLedger>& ledger = ledger_of(result);
+    const bool complete =
+        live ? !ledger || std::none_of(ledger->entries().begin(), ledger->entries().end(),
+                                       [](const CoverageEntry& entry) {
+                                           return entry.category != CoverageCategory::EXCLUDED;
+                                       })
+             : !ledger || ledger->entries().empty();
+    m_result_title->setText(comparison.status != ComparisonStatus::IDENTICAL ? u"Changes Detected"_s
+                            : complete                                       ? u"No Changes Detected"_s
+                                                                             : u"Comparison Incomplete"_s);
     m_result_title->setVisible(!live);
     m_badge->hide();
 

@@ -80,7 +80,8 @@ CompareWorkerResultPtr ManifestCompareWorker::execute() {
     step.start();
     result->comparison = compare_manifests(old_manifest, new_manifest);
     result->compare_elapsed_ms = whole_ms(step);
-    result->coverage_ledger = ledger_from_manifest_comparison(result->comparison);
+    result->coverage_ledger = ledger_from_manifest_comparison(result->comparison, old_manifest.not_recorded,
+                                                              new_manifest.not_recorded);
 
     send_progress(indeterminate_progress(u"prepare_results"_s, u"Preparing results"_s,
                                          u"Preparing comparison result..."_s));

@@ -60,14 +60,15 @@ VerifyStateView verify_state_view(VerifyPanelState state) {
                 false,
                 true};
     case VerifyPanelState::Incomplete:
-        return {u"Verification Incomplete"_s,
-                u"INCOMPLETE"_s,
-                u"#f1b745"_s,
-                u"incomplete"_s,
-                u"Some files or folders could not be checked. Review the items below before relying on this "
-                u"result."_s,
-                true,
-                true};
+        return {
+            u"Verification Incomplete"_s,
+            u"INCOMPLETE"_s,
+            u"#f1b745"_s,
+            u"incomplete"_s,
+            u"Some files or folders could not be checked, now or when the saved record was made. Review the "
+            u"items below before relying on this result."_s,
+            true,
+            true};
     case VerifyPanelState::ExactMatch:
         return {u"Verification Successful"_s,
                 u"NO CHANGES FOUND"_s,
@@ -89,7 +90,7 @@ VerifyStateView verify_state_view(VerifyPanelState state) {
 }
 
 VerifyPanelState verify_result_state(const ManifestVerificationResult& verification) {
-    if (!verification.scan_issues.empty()) {
+    if (!verification.scan_issues.empty() || !verification.record_gaps.empty()) {
         return VerifyPanelState::Incomplete;
     }
     return verification.status == VerificationStatus::EXACT_MATCH ? VerifyPanelState::ExactMatch

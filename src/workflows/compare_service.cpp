@@ -51,11 +51,17 @@ ComparisonRows build_comparison_rows(const ManifestComparisonResult& comparison)
     return ComparisonRows{std::move(rows)};
 }
 
-QString build_comparison_outcome_summary_message(const ManifestComparisonResult& result) {
-    const QString summary =
-        result.status == ComparisonStatus::IDENTICAL ? u"No changes found"_s : u"Changes found"_s;
+QString comparison_result_text(const ManifestComparisonResult& result, bool complete) {
+    if (result.status != ComparisonStatus::IDENTICAL) {
+        return u"Changes found"_s;
+    }
+    return complete ? u"No changes found"_s
+                    : u"No changes found in what could be compared; the comparison is incomplete"_s;
+}
+
+QString build_comparison_outcome_summary_message(const ManifestComparisonResult& result, bool complete) {
     const QStringList lines{
-        u"Result: "_s + summary,
+        u"Result: "_s + comparison_result_text(result, complete),
         QString(),
         u"Old files: %1"_s.arg(result.old_total_files),
         u"New files: %1"_s.arg(result.new_total_files),
@@ -72,8 +78,10 @@ QString build_comparison_outcome_summary_message(const ManifestComparisonResult&
 QString build_comparison_summary_message(const ManifestComparisonResult& result,
                                          const std::optional<CoverageLedger>& ledger) {
     const CheckCoverageDisplay display = build_saved_record_compare_coverage_display(ledger);
+    // Entries in a saved-record comparison are parts of the folders the records do not cover.
+    const bool complete = !ledger || ledger->entries().empty();
     QStringList lines{
-        build_comparison_outcome_summary_message(result),
+        build_comparison_outcome_summary_message(result, complete),
         QString(),
         u"Coverage Evidence"_s,
         display.summary_text,

@@ -34,8 +34,13 @@ std::optional<QString> validate_compare_request(const QString& old_manifest_path
 // A likely-renamed file also stays in the added and removed lists, so it gets three rows.
 ComparisonRows build_comparison_rows(const ManifestComparisonResult& comparison);
 
+// The result in words: "No changes found", "Changes found", or, when no change was found but part
+// of either side could not be compared (`complete` false), that the comparison is incomplete.
+QString comparison_result_text(const ManifestComparisonResult& result, bool complete = true);
+
 // The ten-line counts text both comparison workflows share (no final line feed).
-QString build_comparison_outcome_summary_message(const ManifestComparisonResult& result);
+QString build_comparison_outcome_summary_message(const ManifestComparisonResult& result,
+                                                 bool complete = true);
 
 // The outcome summary followed by the saved-record coverage evidence.
 QString build_comparison_summary_message(const ManifestComparisonResult& result,

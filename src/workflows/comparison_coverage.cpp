@@ -20,31 +20,35 @@ void add_side_entries(std::vector<CoverageEntry>& entries, const std::vector<Sca
         entries.push_back(coverage_entry_from_scan_issue(issue, workflow_context, side_source_context));
     }
     QSet<QString> seen;
-    for (const QString& raw_path : non_regular_paths) {
-        QString path = raw_path.trimmed();
-        if (path.isEmpty()) {
-            path = u"."_s;
+    for (const QString& path : non_regular_paths) {
+        CoverageEntry entry =
+            coverage_entry_for_non_regular_path(path, workflow_context, side_source_context);
+        if (!seen.contains(entry.relative_path)) {
+            seen.insert(entry.relative_path);
+            entries.push_back(std::move(entry));
         }
-        if (seen.contains(path)) {
-            continue;
-        }
-        seen.insert(path);
-        entries.push_back(CoverageEntry{
-            CoverageCategory::EXCLUDED, path, NON_REGULAR_ENTRY_CODE,
-            u"Non-regular filesystem entry was outside file-content hashing and comparison scope."_s,
-            workflow_context, side_source_context, CoverageItemType::ITEM});
     }
 }
 
 } // namespace
 
 CoverageLedger ledger_from_manifest_comparison(const ManifestComparisonResult& result,
+                                               const std::vector<RecordGap>& old_gaps,
+                                               const std::vector<RecordGap>& new_gaps,
                                                const QString& workflow_context,
                                                const QString& source_context) {
     Q_UNUSED(result);
     CoverageLedgerInput input;
     input.workflow_context = workflow_context;
     input.source_context = source_context;
+    for (const RecordGap& gap : old_gaps) {
+        input.entries.push_back(
+            coverage_entry_from_record_gap(gap, workflow_context, source_context + u":old_record"_s));
+    }
+    for (const RecordGap& gap : new_gaps) {
+        input.entries.push_back(
+            coverage_entry_from_record_gap(gap, workflow_context, source_context + u":new_record"_s));
+    }
     return CoverageLedger::build(std::move(input));
 }
 

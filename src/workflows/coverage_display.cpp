@@ -1,5 +1,7 @@
 #include "workflows/coverage_display.h"
 
+#include "workflows/scan_coverage.h"
+
 #include <QStringList>
 
 #include <algorithm>
@@ -82,6 +84,11 @@ std::vector<CheckCoverageDetailRow> detail_rows(const CoverageLedger& ledger, bo
 
 bool is_missing_expected(const CoverageEntry& entry) {
     return entry.reason_code.trimmed().toUpper() == kMissingInScannedFolder;
+}
+
+// An entry for a part of the folder the saved record itself does not cover.
+bool is_record_gap(const CoverageEntry& entry) {
+    return entry.reason_code.startsWith(RECORD_GAP_CODE_PREFIX);
 }
 
 CheckCoverageDisplay no_ledger_display(const SummaryLabels& labels, const QString& warning,
@@ -246,7 +253,16 @@ CheckCoverageDisplay build_verify_coverage_display(const std::optional<CoverageL
     CheckCoverageDisplay display;
     display.summary_text = ledger_summary(labels, *ledger);
     display.exceptions_text = exceptions_line(*ledger, false);
-    if (coverage_incomplete(totals)) {
+    const bool any_record_gap = std::any_of(entries.begin(), entries.end(), is_record_gap);
+    const bool any_scan_problem = std::any_of(entries.begin(), entries.end(), [](const CoverageEntry& e) {
+        return !is_missing_expected(e) && !is_record_gap(e) && e.category != CoverageCategory::EXCLUDED;
+    });
+    if (any_record_gap && !any_scan_problem) {
+        display.warning_text =
+            u"Coverage is incomplete. The saved record does not cover the whole folder: what it could not "
+            u"read "
+            u"when it was made cannot be confirmed, so this result cannot be an exact match."_s;
+    } else if (coverage_incomplete(totals)) {
         if (any_scan_exception) {
             display.warning_text =
                 u"Coverage is incomplete. Verify results do not establish full folder coverage because at "
@@ -264,6 +280,10 @@ CheckCoverageDisplay build_verify_coverage_display(const std::optional<CoverageL
     if (!ledger->has_category(CoverageCategory::EXCLUDED)) {
         display.details_note_text =
             u"No authoritative exclusion evidence is available in this verify workflow."_s;
+    } else if (!display.warning_text) {
+        display.warning_text =
+            u"%1 entries of the folder are not regular files (links, pipes, sockets or devices) and were not "
+            u"examined; a saved record does not cover them."_s.arg(totals.excluded_count);
     }
     display.detail_rows = detail_rows(*ledger, false, scan_complete);
     display.workflow_note_text = workflow_note;
@@ -284,7 +304,12 @@ build_saved_record_compare_coverage_display(const std::optional<CoverageLedger>&
     CheckCoverageDisplay display;
     display.summary_text = ledger_summary(labels, *ledger);
     display.exceptions_text = exceptions_line(*ledger, false);
-    display.warning_text = u"Saved records cannot verify current folder presence or readability."_s;
+    display.warning_text =
+        ledger->entries().empty()
+            ? u"Saved records cannot verify current folder presence or readability."_s
+            : u"Coverage is incomplete. At least one saved record does not cover its whole "
+              u"folder: what it could not read when it was made cannot be compared. Saved "
+              u"records cannot verify current folder presence or readability."_s;
     display.detail_rows = detail_rows(*ledger, false, false);
     if (display.detail_rows.empty()) {
         display.details_note_text = u"No scan-time coverage exception entries are available because this "

@@ -199,7 +199,8 @@ QString build_live_folder_comparison_summary_message(const LiveFolderComparisonO
         u"Folder A (earlier/original): "_s + outcome.old_folder_path,
         u"Folder B (newer/destination): "_s + outcome.new_folder_path,
         QString(),
-        build_comparison_outcome_summary_message(outcome.comparison),
+        build_comparison_outcome_summary_message(outcome.comparison, outcome.old_scan_issues.empty() &&
+                                                                         outcome.new_scan_issues.empty()),
         QString(),
         u"Coverage Evidence"_s,
         display.summary_text,

@@ -2,6 +2,7 @@
 
 #include "support/error.h"
 #include "support/fs_path.h"
+#include "support/regular_file.h"
 
 #include <QFile>
 
@@ -25,12 +26,9 @@ LocalStateFileContent read_local_state_file(const QString& path, qint64 max_byte
         return LocalStateFileUnreadable{u"the path is a folder, not a file"_s};
     }
     // Opening a pipe or device could wait for a writer forever.
-    if (status.type() != std::filesystem::file_type::regular) {
-        return LocalStateFileUnreadable{u"not a regular file"_s};
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return LocalStateFileUnreadable{file.errorString()};
+    QFile file;
+    if (QString problem; !open_regular_file(file, path, problem)) {
+        return LocalStateFileUnreadable{problem};
     }
     QByteArray bytes = file.read(max_bytes + 1);
     if (file.error() != QFileDevice::NoError) {

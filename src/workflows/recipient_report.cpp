@@ -45,7 +45,7 @@ QString generation_time_text(const std::optional<QDateTime>& generated_at) {
 } // namespace
 
 QString verification_result_line(const ManifestVerificationResult& verification) {
-    if (!verification.scan_issues.empty()) {
+    if (!verification.scan_issues.empty() || !verification.record_gaps.empty()) {
         return u"Verification incomplete"_s;
     }
     return verification.status == VerificationStatus::EXACT_MATCH ? u"No changes found"_s
@@ -82,6 +82,13 @@ build_verification_recipient_report(const ManifestVerificationResult& verificati
     stable_sort_by_folded_columns(report.scan_issues, [](const RecipientScanIssue& issue) {
         return QStringList{issue.path, issue.message};
     });
+    for (const RecordGap& gap : verification.record_gaps) {
+        report.record_gaps.push_back({gap.relative_path, u"When the saved record was made, %1."_s.arg(
+                                                             record_gap_reason_text(gap.reason))});
+    }
+    stable_sort_by_folded_columns(report.record_gaps, [](const RecipientScanIssue& issue) {
+        return QStringList{issue.path, issue.message};
+    });
 
     const CheckCoverageDisplay display = build_verify_coverage_display(ledger);
     report.coverage_summary = display.summary_text;
@@ -103,6 +110,10 @@ QString recipient_report_matched_line(const VerificationRecipientReport& report)
 QString recipient_report_meaning_line(const VerificationRecipientReport& report) {
     if (!report.scan_issues.empty()) {
         return u"Verification is incomplete because at least one file or folder could not be examined."_s;
+    }
+    if (!report.record_gaps.empty()) {
+        return u"Verification is incomplete because the saved record does not cover the whole folder: "
+               u"what it could not read when it was made cannot be confirmed."_s;
     }
     if (report.result_line == u"No changes found"_s) {
         return u"Checked files matched the saved record for path identity, file size, and recorded SHA-256 "
@@ -140,7 +151,11 @@ QString render_verification_recipient_report(const VerificationRecipientReport& 
           << u"Missing files: %1"_s.arg(report.missing_files.size())
           << u"Unexpected files: %1"_s.arg(report.unexpected_files.size())
           << u"Modified files: %1"_s.arg(report.modified_files.size())
-          << u"Scan issues: %1"_s.arg(report.scan_issues.size()) << QString();
+          << u"Scan issues: %1"_s.arg(report.scan_issues.size());
+    if (!report.record_gaps.empty()) {
+        lines << u"Not covered by the saved record: %1"_s.arg(report.record_gaps.size());
+    }
+    lines << QString();
 
     lines << u"What Matched"_s << recipient_report_matched_line(report) << QString();
 
@@ -181,6 +196,14 @@ QString render_verification_recipient_report(const VerificationRecipientReport& 
         lines << u"- None."_s;
     }
     lines << QString();
+
+    if (!report.record_gaps.empty()) {
+        lines << u"Not Covered by the Saved Record"_s;
+        for (const RecipientScanIssue& gap : report.record_gaps) {
+            lines << u"- %1: %2"_s.arg(gap.path, gap.message);
+        }
+        lines << QString();
+    }
 
     lines << u"Coverage Evidence"_s << report.coverage_summary << report.coverage_exceptions
           << kCoverageCountsNote;

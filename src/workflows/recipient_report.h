@@ -41,6 +41,8 @@ struct VerificationRecipientReport {
     std::vector<QString> unexpected_files;             // by folded path
     std::vector<RecipientModifiedFile> modified_files; // by folded path
     std::vector<RecipientScanIssue> scan_issues;       // by folded path, then folded message
+    // What the saved record itself does not stand for, with the reason, by folded path.
+    std::vector<RecipientScanIssue> record_gaps = {};
     QString coverage_summary = {};
     QString coverage_exceptions = {};
     std::optional<QString> coverage_workflow_note = std::nullopt;
@@ -51,7 +53,8 @@ struct VerificationRecipientReport {
     bool operator==(const VerificationRecipientReport& other) const = default;
 };
 
-// "Verification incomplete" when the verification met any scan issue, else by its status.
+// "Verification incomplete" when the verification met any scan issue or the saved record does not
+// cover the whole folder, else by its status.
 QString verification_result_line(const ManifestVerificationResult& verification);
 
 // The generation time defaults to now; a local time is converted to UTC and fractions of a second

@@ -148,6 +148,43 @@ CoverageEntry coverage_entry_from_scan_issue(const ScanIssue& issue, const QStri
     return coverage_entry_from_scan_issue(scan_issue_text(issue), workflow_context, source_context);
 }
 
+CoverageEntry coverage_entry_for_non_regular_path(const QString& relative_path,
+                                                  const QString& workflow_context,
+                                                  const QString& source_context) {
+    const QString path = relative_path.trimmed();
+    return CoverageEntry{
+        CoverageCategory::EXCLUDED,
+        path.isEmpty() ? u"."_s : path,
+        NON_REGULAR_ENTRY_CODE,
+        u"Non-regular filesystem entry was outside file-content hashing and comparison scope."_s,
+        workflow_context,
+        source_context,
+        CoverageItemType::ITEM,
+    };
+}
+
+CoverageEntry coverage_entry_from_record_gap(const RecordGap& gap, const QString& workflow_context,
+                                             const QString& source_context) {
+    CoverageItemType type = CoverageItemType::ITEM;
+    if (gap.reason.startsWith(u"ROOT_"_s)) {
+        type = CoverageItemType::ROOT;
+    } else if (gap.reason.startsWith(u"DIRECTORY_"_s)) {
+        type = CoverageItemType::DIRECTORY;
+    } else if (gap.reason == u"FILE_METADATA_READ_FAILED"_s) {
+        type = CoverageItemType::FILE;
+    }
+    return CoverageEntry{
+        CoverageCategory::COULD_NOT_READ,
+        gap.relative_path,
+        RECORD_GAP_CODE_PREFIX + gap.reason,
+        u"The saved record does not cover this path: when it was made, %1."_s.arg(
+            record_gap_reason_text(gap.reason)),
+        workflow_context,
+        source_context,
+        type,
+    };
+}
+
 bool scan_coverage_complete(const std::vector<ScanIssue>& issues) {
     return issues.empty();
 }

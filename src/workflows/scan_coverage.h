@@ -2,6 +2,7 @@
 
 #include "core/coverage_ledger.h"
 #include "core/scan_model.h"
+#include "integrity/manifest_model.h"
 
 #include <QString>
 #include <QStringList>
@@ -35,6 +36,19 @@ QString normalize_coverage_token(const QString& text);
 CoverageEntry coverage_entry_from_scan_issue(const ScanIssueText& issue, const QString& workflow_context,
                                              const QString& source_context);
 CoverageEntry coverage_entry_from_scan_issue(const ScanIssue& issue, const QString& workflow_context,
+                                             const QString& source_context);
+
+inline const QString NON_REGULAR_ENTRY_CODE = QStringLiteral("NON_REGULAR_ENTRY_NOT_CONTENT_HASHED");
+inline const QString RECORD_GAP_CODE_PREFIX = QStringLiteral("NOT_IN_SAVED_RECORD_");
+
+// The entry of a link, pipe, socket or device seen but not read: excluded from content work.
+CoverageEntry coverage_entry_for_non_regular_path(const QString& relative_path,
+                                                  const QString& workflow_context,
+                                                  const QString& source_context);
+
+// The entry of a part of the folder a saved record does not stand for (it could not be read when the
+// record was made): whatever is there now cannot be confirmed by the record.
+CoverageEntry coverage_entry_from_record_gap(const RecordGap& gap, const QString& workflow_context,
                                              const QString& source_context);
 
 // Complete only when there is no scan issue at all.

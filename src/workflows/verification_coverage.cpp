@@ -16,6 +16,12 @@ CoverageLedger ledger_from_verification_result(const ManifestVerificationResult&
     for (const ScanIssue& issue : result.scan_issues) {
         input.entries.push_back(coverage_entry_from_scan_issue(issue, workflow_context, source_context));
     }
+    for (const RecordGap& gap : result.record_gaps) {
+        input.entries.push_back(coverage_entry_from_record_gap(gap, workflow_context, source_context));
+    }
+    for (const QString& path : result.non_regular_paths) {
+        input.entries.push_back(coverage_entry_for_non_regular_path(path, workflow_context, source_context));
+    }
     // After an incomplete scan a missing path may only have been out of sight.
     const QString missing_explanation =
         scan_complete
@@ -28,11 +34,39 @@ CoverageLedger ledger_from_verification_result(const ManifestVerificationResult&
                                               workflow_context, source_context, CoverageItemType::FILE});
     }
     if (scan_complete) {
-        input.discovered_files_total = result.actual_file_count;
+        // Every entry seen counts as discovered, links and special files included.
+        const qint64 files = result.actual_file_count + static_cast<qint64>(result.non_regular_paths.size());
+        input.discovered_files_total = files;
         input.discovered_directories_total = result.actual_directory_count;
-        input.discovered_items_total = result.actual_file_count + result.actual_directory_count;
+        input.discovered_items_total = files + result.actual_directory_count;
     }
     input.examined_files_total = result.hashed_file_count;
+    return CoverageLedger::build(std::move(input));
+}
+
+CoverageLedger ledger_from_record_generation(const ScanInventory& inventory, const Sha256Manifest& manifest,
+                                             const QString& workflow_context, const QString& source_context) {
+    CoverageLedgerInput input;
+    input.workflow_context = workflow_context;
+    input.source_context = source_context;
+    for (const ScanIssue& issue : inventory.issues) {
+        input.entries.push_back(coverage_entry_from_scan_issue(issue, workflow_context, source_context));
+    }
+    for (const FileRecord& file : inventory.files) {
+        if (!file.is_regular_file) {
+            input.entries.push_back(
+                coverage_entry_for_non_regular_path(file.relative_path, workflow_context, source_context));
+        }
+    }
+    const auto files = static_cast<qint64>(inventory.files.size());
+    const auto folders = static_cast<qint64>(inventory.directories.size());
+    if (scan_coverage_complete(inventory.issues)) {
+        input.discovered_files_total = files;
+        input.discovered_directories_total = folders;
+        input.discovered_items_total = files + folders;
+    }
+    input.examined_files_total = manifest.total_files;
+    input.examined_directories_total = folders;
     return CoverageLedger::build(std::move(input));
 }
 

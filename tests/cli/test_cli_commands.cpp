@@ -422,7 +422,8 @@ private slots:
 
         const CliRun compared = run_cli({u"compare"_s, u"pkg"_s, u"copy"_s, u"--json"_s});
         QCOMPARE(compared.exit_code, 1);
-        QCOMPARE(parse_json(compared.out).value(u"outcome"_s).toString(), u"IDENTICAL"_s);
+        // Nothing differs in what could be read, but a part of each folder could not be: not identical.
+        QCOMPARE(parse_json(compared.out).value(u"outcome"_s).toString(), u"INCOMPLETE"_s);
     }
 
     void compare_data() {

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <stdexcept>
 
@@ -61,9 +63,18 @@ private slots:
         QTest::newRow("an existing file")
             << u"out/existing.json"_s << QStringList{} << false << int(ExportFailureKind::DestinationExists)
             << u"Manifest destination '{path}' already exists and overwrite is disabled."_s;
-        QTest::newRow("a dangling link")
-            << u"out/dangling.json"_s << QStringList{} << false << int(ExportFailureKind::DestinationExists)
-            << u"Manifest destination '{path}' already exists and overwrite is disabled."_s;
+        // Replacing a link, pipe or device would destroy it instead of writing to it.
+        const QString not_regular =
+            u"Manifest destination '{path}' is not a regular file (it is a link, device, "
+            u"pipe or socket); choose another name."_s;
+        QTest::newRow("a dangling link") << u"out/dangling.json"_s << QStringList{} << false
+                                         << int(ExportFailureKind::DestinationNotRegularFile) << not_regular;
+        QTest::newRow("a link to a file, even with overwrite")
+            << u"out/link.json"_s << QStringList{} << true
+            << int(ExportFailureKind::DestinationNotRegularFile) << not_regular;
+        QTest::newRow("a pipe, even with overwrite")
+            << u"out/pipe.json"_s << QStringList{} << true
+            << int(ExportFailureKind::DestinationNotRegularFile) << not_regular;
     }
 
     void refused_destinations_touch_nothing() {
@@ -76,6 +87,8 @@ private slots:
         tree.write_file(u"pkg/sub/data.txt"_s, "data");
         tree.write_file(u"out/existing.json"_s, "old");
         QVERIFY(QFile::link(tree.path(u"out/gone"_s), tree.path(u"out/dangling.json"_s)));
+        QVERIFY(QFile::link(tree.path(u"out/existing.json"_s), tree.path(u"out/link.json"_s)));
+        QCOMPARE(::mkfifo(QFile::encodeName(tree.path(u"out/pipe.json"_s)).constData(), 0644), 0);
         const QStringList pkg_before = entries_of(tree.path(u"pkg"_s));
         const QStringList out_before = entries_of(tree.path(u"out"_s));
 
@@ -133,19 +146,26 @@ private slots:
         if (existing) {
             tree.write_file(u"out/report.txt"_s, "an older report, longer than the new one");
         }
-        // A stale temporary file of the fixed name is replaced, never written through.
-        tree.write_file(u"out/report.txt.tmp"_s, "stale");
+        // Files of the user's beside the destination are never touched, whatever their names.
+        tree.write_file(u"out/report.txt.tmp"_s, "the user's own");
         ExportRequest request =
             record_request(tree.path(u"out/report.txt"_s), existing, {tree.path(u"pkg"_s)});
         request.variant = static_cast<ExportWriteVariant>(variant);
         const QByteArray payload = "line one\nline two\n";
         write_export(request, [&payload] { return payload; });
         QCOMPARE(tree.read_file(u"out/report.txt"_s), payload);
-        const bool fixed_temp = request.variant != ExportWriteVariant::CheckHtml &&
-                                request.variant != ExportWriteVariant::ComparisonHtml;
-        const QStringList expected =
-            fixed_temp ? QStringList{u"report.txt"_s} : QStringList{u"report.txt"_s, u"report.txt.tmp"_s};
-        QCOMPARE(entries_of(tree.path(u"out"_s)), expected);
+        QCOMPARE(tree.read_file(u"out/report.txt.tmp"_s), QByteArray("the user's own"));
+        QCOMPARE(entries_of(tree.path(u"out"_s)), (QStringList{u"report.txt"_s, u"report.txt.tmp"_s}));
+    }
+
+    // Even with overwrite, a device stays what it is (as root, a replacement would have succeeded).
+    void a_device_is_never_replaced() {
+        const QString device = u"/dev/null"_s;
+        ExportRequest request = record_request(device, true);
+        QVERIFY_THROWS_EXCEPTION(ExportWriteError, write_export(request, [] { return QByteArray("x"); }));
+        struct stat st {};
+        QCOMPARE(::stat("/dev/null", &st), 0);
+        QVERIFY(S_ISCHR(st.st_mode));
     }
 
     void write_failure_leaves_no_file() {

@@ -157,7 +157,7 @@ private slots:
         QTest::newRow("duplicate")
             << u"duplicate"_s
             << u"new_manifest contains ambiguous duplicate relative paths under current path "
-               u"policy."_s;
+               u"policy: 'a' and './a'."_s;
         QTest::newRow("blank name") << u"name"_s << u"old_package_name must not be blank."_s;
     }
 

@@ -103,8 +103,13 @@ private slots:
                                              file_object(u"\"Docs/a.txt\""_s, u"0"_s, kDigestB),
                                          {}, u"2"_s);
         const Sha256Manifest manifest = manifest_from_json_text(text);
-        QCOMPARE(manifest.files, (std::vector<ManifestEntry>{{u"Docs/a.txt"_s, 0, kDigestB},
-                                                             {u"docs/b.txt"_s, 3, kDigestA}}));
+#ifdef Q_OS_WIN
+        const QString backslash_path = u"docs/b.txt"_s;
+#else // a backslash is part of a name there
+        const QString backslash_path = u"docs\\b.txt"_s;
+#endif
+        QCOMPARE(manifest.files,
+                 (std::vector<ManifestEntry>{{u"Docs/a.txt"_s, 0, kDigestB}, {backslash_path, 3, kDigestA}}));
         QCOMPARE(manifest_from_json_text(manifest_to_json_text(manifest)), manifest);
     }
 
@@ -186,7 +191,7 @@ private slots:
             << record_text(file_object(u"7"_s)) << u"files[0].relative_path must be a non-empty string."_s;
         QTest::newRow("path with outer blank")
             << record_text(file_object(u"\"a.txt \""_s))
-            << u"files[0].relative_path must not contain leading or trailing "
+            << u"files[0].relative_path 'a.txt ' must not contain leading or trailing "
                u"whitespace."_s;
         QTest::newRow("traversal")
             << record_text(file_object(u"\"../x\""_s))
@@ -300,7 +305,7 @@ private slots:
         QTest::newRow("empty path") << u"empty path"_s << u"Manifest file relative_path must not be empty."_s;
         QTest::newRow("outer blank")
             << u"outer blank"_s
-            << u"Manifest file relative_path must not contain leading or trailing whitespace."_s;
+            << u"Manifest file relative_path ' a' must not contain leading or trailing whitespace."_s;
         QTest::newRow("invalid path") << u"invalid path"_s
                                       << u"Manifest file relative_path 'a/../b' is invalid: Parent-directory "
                                          u"traversal '..' is not allowed in required paths."_s;

@@ -134,7 +134,9 @@ private slots:
     void changes_since_the_scan_fail_the_whole_record_data() {
         QTest::addColumn<QString>("change");
         QTest::addColumn<QString>("message");
-        QTest::newRow("time moved by one microsecond") << u"time+1"_s << QString();
+        // Within the rounding tolerance of the modification time, but the touch moved the change time.
+        QTest::newRow("time moved by one microsecond")
+            << u"time+1"_s << u"File 'b.txt' changed after scan; manifest generation aborted."_s;
         QTest::newRow("time moved by two microseconds")
             << u"time+2"_s << u"File 'b.txt' changed after scan; manifest generation aborted."_s;
         QTest::newRow("size changed, time kept")
@@ -179,13 +181,12 @@ private slots:
             const qint64 folder_size = detail::read_path_metadata(b, true, ignored)->size_bytes;
             file_in(inventory, u"b.txt"_s).size_bytes = folder_size;
         } else if (change == u"during") {
-            // Within the tolerance of the scan both before and after, but two microseconds apart.
-            set_mtime(b, scanned + 1);
+            // The modification time is set to what it was; the touch still moves the change time.
             // Tests: before a.txt, a.txt's open, before b.txt, b.txt's open, then one per chunk.
             auto tests = std::make_shared<int>(0);
             cancel_check = [tests, b, scanned] {
                 if (++*tests == 5) {
-                    set_mtime(b, scanned - 1);
+                    set_mtime(b, scanned);
                 }
                 return false;
             };
@@ -225,10 +226,15 @@ private slots:
             << QStringList{u"name."_s}
             << u"Invalid scanned relative path 'name.' for manifest generation: Path "
                u"segments cannot end with a space or dot on Windows."_s;
+        // Two paths a record would hold as one are refused, both named.
         QTest::newRow("same identity")
             << QStringList{u"a/b.txt"_s, u"a//b.txt"_s}
-            << u"Scanned inventory contains ambiguous duplicate relative paths under "
-               u"current path policy."_s;
+            << u"Scanned inventory contains ambiguous duplicate relative paths under current path policy: "
+               u"'a//b.txt' and 'a/b.txt'."_s;
+        QTest::newRow("same identity once trimmed")
+            << QStringList{u"a.txt"_s, u"a.txt\n"_s}
+            << u"Scanned inventory contains ambiguous duplicate relative paths under current path policy: "
+               u"'a.txt' and 'a.txt\n'."_s;
     }
 
     void inventory_problems_before_hashing() {

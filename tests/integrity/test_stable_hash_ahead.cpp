@@ -93,8 +93,8 @@ private slots:
             ++cancel_tests;
             return false;
         };
-        StableHashAhead hasher(files, DEFAULT_HASH_CHUNK_SIZE, StableHashPurpose::ManifestVerification,
-                               helpers);
+        StableHashAhead hasher(inventory.root_path, files, DEFAULT_HASH_CHUNK_SIZE,
+                               StableHashPurpose::ManifestVerification, helpers);
         hasher.start();
         HashingPathStats stats;
         for (std::size_t i = 0; i < files.size(); ++i) {
@@ -131,14 +131,15 @@ private slots:
         package.remove(90);
         const auto direct_error = [&](std::size_t i) {
             return error_of<ManifestGenerationError>([&] {
-                hash_scanned_file_stably(*files[i], DEFAULT_HASH_CHUNK_SIZE, {}, nullptr,
+                detail::BeneathOpener opener(std::make_shared<const detail::PinnedRoot>(inventory.root_path));
+                hash_scanned_file_stably(opener, *files[i], DEFAULT_HASH_CHUNK_SIZE, {}, nullptr,
                                          StableHashPurpose::ManifestGeneration);
             });
         };
         QVERIFY(direct_error(20).startsWith(u"Unable to access 'f020.txt' during manifest generation: "_s));
 
-        StableHashAhead hasher(files, DEFAULT_HASH_CHUNK_SIZE, StableHashPurpose::ManifestGeneration,
-                               helpers);
+        StableHashAhead hasher(inventory.root_path, files, DEFAULT_HASH_CHUNK_SIZE,
+                               StableHashPurpose::ManifestGeneration, helpers);
         hasher.start();
         for (std::size_t i = 0; i < files.size(); ++i) {
             if (i == 20 || i == 90) {

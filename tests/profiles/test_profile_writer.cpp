@@ -23,7 +23,7 @@ private slots:
     void round_trip_is_stable();
     void saved_copy_drops_byte_order_mark();
     void save_replaces_existing_file();
-    void failed_temp_creation_keeps_old_file();
+    void files_beside_the_profile_are_left_alone();
     void failed_write_keeps_old_file_and_leaves_no_temp();
 };
 
@@ -238,18 +238,13 @@ void TestProfileWriter::save_replaces_existing_file() {
              QStringList{u"p.json"_s});
 }
 
-void TestProfileWriter::failed_temp_creation_keeps_old_file() {
+void TestProfileWriter::files_beside_the_profile_are_left_alone() {
     test::TempTree tree;
     const QString path = tree.write_file(u"p.json"_s, "previous");
-    tree.make_dir(u"p.json.tmp/blocker"_s); // the fixed temporary name is taken by a folder
-    try {
-        save_profile(full_profile(), path);
-        QFAIL("the save succeeded");
-    } catch (const ProfileIOError& error) {
-        QVERIFY2(error.message().startsWith(u"Unable to save profile '"_s + path + u"': "_s),
-                 qPrintable(error.message()));
-    }
-    QCOMPARE(read_bytes(path), QByteArray("previous"));
+    tree.write_file(u"p.json.tmp/blocker"_s, "the user's own"); // a name a fixed temporary file would take
+    save_profile(full_profile(), path);
+    QCOMPARE(read_bytes(path), QByteArray(kFullProfileText));
+    QCOMPARE(tree.read_file(u"p.json.tmp/blocker"_s), QByteArray("the user's own"));
 }
 
 void TestProfileWriter::failed_write_keeps_old_file_and_leaves_no_temp() {

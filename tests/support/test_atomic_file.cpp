@@ -29,7 +29,7 @@ mode_t permissions(const QString& path) {
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? (info.st_mode & 07777) : 0;
 }
 
-enum class Setup { None, ExistingFile, ParentIsFile, DestinationIsFolder, TempIsFolder };
+enum class Setup { None, ExistingFile, ParentIsFile, DestinationIsFolder };
 
 } // namespace
 
@@ -38,17 +38,11 @@ class TestAtomicFile : public QObject {
 
 private slots:
     void replaces_and_leaves_nothing_else_data() {
-        QTest::addColumn<int>("naming");
-        QTest::addColumn<bool>("fixed_temp");
         QTest::addColumn<bool>("existing");
-        QTest::newRow("unique name, replace") << int(TempFileNaming::Unique) << false << true;
-        QTest::newRow("hidden unique name, replace") << int(TempFileNaming::UniqueHidden) << false << true;
-        QTest::newRow("fixed name, replace") << int(TempFileNaming::Unique) << true << true;
-        QTest::newRow("unique name, new file") << int(TempFileNaming::Unique) << false << false;
+        QTest::newRow("replace") << true;
+        QTest::newRow("new file") << false;
     }
     void replaces_and_leaves_nothing_else() {
-        QFETCH(int, naming);
-        QFETCH(bool, fixed_temp);
         QFETCH(bool, existing);
         test::TempTree tree;
         const QString target = tree.path(u"out/report.csv"_s);
@@ -57,10 +51,7 @@ private slots:
             tree.write_file(u"out/report.csv"_s, "old content that is longer");
             QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
         }
-        AtomicWriteOptions options;
-        options.naming = static_cast<TempFileNaming>(naming);
-        options.temp_path = fixed_temp ? target + u".tmp"_s : QString();
-        write_file_atomically(target, "new\n", options);
+        write_file_atomically(target, "new\n");
         QCOMPARE(tree.read_file(u"out/report.csv"_s), QByteArray("new\n"));
         QCOMPARE(entries(tree.path(u"out"_s)), QStringList{u"report.csv"_s});
         if (existing) {
@@ -68,53 +59,113 @@ private slots:
         }
     }
 
-    void fixed_temp_replaces_stale_file_and_never_writes_through_a_link() {
+    // Names the user may own beside the target are never written, replaced or followed.
+    void names_beside_the_target_are_left_alone() {
         test::TempTree tree;
         const QString target = tree.path(u"out/record.json"_s);
         const QString victim = tree.write_file(u"victim.txt"_s, "keep");
-        tree.make_dir(u"out"_s);
-        QVERIFY(QFile::link(victim, target + u".tmp"_s));
-        write_file_atomically(target, "{}\n", target + u".tmp"_s);
-        QCOMPARE(tree.read_file(u"victim.txt"_s), QByteArray("keep"));
-        QCOMPARE(tree.read_file(u"out/record.json"_s), QByteArray("{}\n"));
-        QVERIFY(!QFileInfo(target).isSymLink());
-        QCOMPARE(entries(tree.path(u"out"_s)), QStringList{u"record.json"_s});
-
-        tree.write_file(u"out/record.json.tmp"_s, "stale leftover");
-        write_file_atomically(target, "{\"a\": 1}\n", target + u".tmp"_s);
+        tree.write_file(u"out/record.json.tmp"_s, "the user's own file");
+        QVERIFY(QFile::link(victim, tree.path(u"out/.record.json.tmp"_s)));
+        for (const bool replace : {false, true}) {
+            AtomicWriteOptions options;
+            options.replace_existing = replace;
+            write_file_atomically(target, replace ? "{\"a\": 1}\n" : "{}\n", options);
+        }
         QCOMPARE(tree.read_file(u"out/record.json"_s), QByteArray("{\"a\": 1}\n"));
-        QCOMPARE(entries(tree.path(u"out"_s)), QStringList{u"record.json"_s});
+        QCOMPARE(tree.read_file(u"out/record.json.tmp"_s), QByteArray("the user's own file"));
+        QCOMPARE(tree.read_file(u"victim.txt"_s), QByteArray("keep"));
+        QCOMPARE(entries(tree.path(u"out"_s)),
+                 (QStringList{u".record.json.tmp"_s, u"record.json"_s, u"record.json.tmp"_s}));
+    }
+
+    // Staged files are invisible until committed; a dropped one leaves nothing, and two writers of
+    // one target never mix: the target holds one of them whole.
+    void staged_files_stay_apart_until_committed() {
+        test::TempTree tree;
+        const QString target = tree.path(u"out/report.csv"_s);
+        tree.make_dir(u"out"_s);
+        {
+            StagedFile dropped(target, "never seen");
+            QCOMPARE(entries(tree.path(u"out"_s)), QStringList{});
+        }
+        QCOMPARE(entries(tree.path(u"out"_s)), QStringList{});
+
+        StagedFile first(target, QByteArray(100000, '1'));
+        StagedFile second(target, QByteArray(50000, '2'));
+        QCOMPARE(entries(tree.path(u"out"_s)), QStringList{});
+        second.commit();
+        first.commit();
+        QCOMPARE(tree.read_file(u"out/report.csv"_s), QByteArray(100000, '1'));
+        QCOMPARE(entries(tree.path(u"out"_s)), QStringList{u"report.csv"_s});
+    }
+
+    // A writer killed outright leaves nothing, or a clearly named leftover that the next write of the
+    // same target removes once its process is gone.
+    void interrupted_writers_leave_nothing_behind() {
+        test::TempTree tree;
+        const QString target = tree.path(u"out/report.csv"_s);
+        tree.make_dir(u"out"_s);
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            StagedFile staged(target, QByteArray(1 << 20, 'x'));
+            ::raise(SIGKILL);
+            ::_exit(3);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFSIGNALED(status));
+        QCOMPARE(entries(tree.path(u"out"_s)), QStringList{});
+
+        // Where files cannot be staged without a name: one left by the dead child, one by a live process.
+        const QString dead = u"report.csv.partial-%1-abcdefgh.tmp"_s.arg(child);
+        const QString live = u"report.csv.partial-1-abcdefgh.tmp"_s;
+        const QString other = u"notes.csv.partial-%1-abcdefgh.tmp"_s.arg(child);
+        for (const QString& name : {dead, live, other}) {
+            tree.write_file(u"out/"_s + name, "partial");
+        }
+        write_file_atomically(target, "done\n");
+        QCOMPARE(entries(tree.path(u"out"_s)), (QStringList{other, u"report.csv"_s, live}));
+    }
+
+    void the_folder_is_tested_by_staging_there() {
+        test::TempTree tree;
+        tree.make_dir(u"out"_s);
+        check_can_stage_beside(tree.path(u"out/report.csv"_s));
+        QCOMPARE(entries(tree.path(u"out"_s)), QStringList{});
+        try {
+            check_can_stage_beside(tree.path(u"missing/report.csv"_s));
+            QFAIL("staging in a missing folder should have failed");
+        } catch (const AtomicWriteError& error) {
+            QCOMPARE(int(error.step()), int(AtomicWriteError::Step::CreateTemp));
+            QCOMPARE(error.os_error(), ENOENT);
+        }
     }
 
     void failure_leaves_destination_and_folder_as_they_were_data() {
         QTest::addColumn<QString>("destination");
         QTest::addColumn<int>("setup");
         QTest::addColumn<bool>("replace_existing");
-        QTest::addColumn<bool>("fixed_temp");
         QTest::addColumn<int>("os_error");
         QTest::addColumn<int>("step");
         QTest::addColumn<QString>("message_start");
         QTest::newRow("missing folder")
-            << u"missing/report.csv"_s << int(Setup::None) << true << false << ENOENT
-            << int(AtomicWriteError::Step::CreateTemp) << u"Cannot create temporary file"_s;
+            << u"missing/report.csv"_s << int(Setup::None) << true << ENOENT
+            << int(AtomicWriteError::Step::CreateTemp) << u"Cannot create temporary file beside"_s;
         QTest::newRow("parent is a regular file")
-            << u"plain/report.csv"_s << int(Setup::ParentIsFile) << true << false << ENOTDIR
-            << int(AtomicWriteError::Step::CreateTemp) << u"Cannot create temporary file"_s;
+            << u"plain/report.csv"_s << int(Setup::ParentIsFile) << true << ENOTDIR
+            << int(AtomicWriteError::Step::CreateTemp) << u"Cannot create temporary file beside"_s;
         QTest::newRow("destination is a folder")
-            << u"out/report.csv"_s << int(Setup::DestinationIsFolder) << true << false << EISDIR
-            << int(AtomicWriteError::Step::Replace) << u"Cannot move temporary file"_s;
+            << u"out/report.csv"_s << int(Setup::DestinationIsFolder) << true << EISDIR
+            << int(AtomicWriteError::Step::Replace) << u"Cannot move temporary file to"_s;
         QTest::newRow("file appeared, replace refused")
-            << u"out/report.csv"_s << int(Setup::ExistingFile) << false << false << EEXIST
-            << int(AtomicWriteError::Step::Replace) << u"Cannot move temporary file"_s;
-        QTest::newRow("fixed temporary name is a folder")
-            << u"out/report.csv"_s << int(Setup::TempIsFolder) << true << true << EISDIR
-            << int(AtomicWriteError::Step::CreateTemp) << u"Cannot create temporary file"_s;
+            << u"out/report.csv"_s << int(Setup::ExistingFile) << false << EEXIST
+            << int(AtomicWriteError::Step::Replace) << u"Cannot move temporary file to"_s;
     }
     void failure_leaves_destination_and_folder_as_they_were() {
         QFETCH(QString, destination);
         QFETCH(int, setup);
         QFETCH(bool, replace_existing);
-        QFETCH(bool, fixed_temp);
         QFETCH(int, os_error);
         QFETCH(int, step);
         QFETCH(QString, message_start);
@@ -130,10 +181,6 @@ private slots:
         case Setup::DestinationIsFolder:
             tree.write_file(u"out/report.csv/inner.txt"_s, "inner");
             break;
-        case Setup::TempIsFolder:
-            tree.write_file(u"out/report.csv"_s, "old");
-            tree.write_file(u"out/report.csv.tmp/inner.txt"_s, "inner");
-            break;
         case Setup::None:
             break;
         }
@@ -143,7 +190,6 @@ private slots:
 
         AtomicWriteOptions options;
         options.replace_existing = replace_existing;
-        options.temp_path = fixed_temp ? target + u".tmp"_s : QString();
         try {
             write_file_atomically(target, "new", options);
             QFAIL("the write should have failed");
