@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+using namespace Qt::StringLiterals;
+
 namespace norvale {
 
 namespace {
@@ -302,6 +304,19 @@ int compare_folded_then_exact(QStringView a, QStringView b) {
     }
     // Rare: texts that fold alike. The exact comparison needs whole strings.
     return compare_code_points(a.toString(), b.toString());
+}
+
+QString format_thousands(qint64 value) {
+    const QString digits =
+        QString::number(value < 0 ? -static_cast<quint64>(value) : static_cast<quint64>(value));
+    QString grouped;
+    for (qsizetype i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) {
+            grouped += u',';
+        }
+        grouped += digits.at(i);
+    }
+    return value < 0 ? u"-"_s + grouped : grouped;
 }
 
 } // namespace norvale

@@ -58,6 +58,9 @@ int compare_folded(QStringView a, QStringView b);
 // The order of FoldedSortKey (folded text, then exact text) without building the keys.
 int compare_folded_then_exact(QStringView a, QStringView b);
 
+// A whole number with a comma between each group of three digits: 1048576 -> "1,048,576".
+QString format_thousands(qint64 value);
+
 // Whether stable_sort_by_folded_text would leave the items as they are; checks in one pass,
 // folding only non-ASCII texts, so sorting what is most often sorted already can be skipped.
 template <typename T, typename TextOf>
