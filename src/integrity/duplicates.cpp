@@ -29,6 +29,23 @@ AuditIssue hashing_error_issue(const QString& rule_id, std::optional<QString> re
     return issue;
 }
 
+// Groups up to this size name every member in each finding. A larger group names only its first
+// few and counts the rest: each member has a finding of its own, so listing the whole group in
+// every one of them would grow with the square of the group's size.
+constexpr std::size_t FULLY_LISTED_GROUP_SIZE = 10;
+constexpr std::size_t LISTED_MEMBERS_OF_LARGE_GROUP = 5;
+
+QString group_members_text(const DuplicateGroup& group) {
+    const std::vector<QString>& paths = group.relative_paths;
+    if (paths.size() <= FULLY_LISTED_GROUP_SIZE) {
+        return QStringList(paths.begin(), paths.end()).join(u", "_s);
+    }
+    const auto listed = static_cast<std::ptrdiff_t>(LISTED_MEMBERS_OF_LARGE_GROUP);
+    const auto total = static_cast<qint64>(paths.size());
+    return QStringList(paths.begin(), paths.begin() + listed).join(u", "_s) +
+           u" and %1 more (%2 files in all)"_s.arg(format_thousands(total - listed), format_thousands(total));
+}
+
 AuditIssue duplicate_issue(const QString& rule_id, const QString& relative_path, const DuplicateGroup& group,
                            const QString& members) {
     AuditIssue issue;
@@ -246,8 +263,7 @@ DuplicateDetectionResult detect_exact_duplicates(const ScanInventory& inventory,
     sort_groups(result.groups);
 
     for (const DuplicateGroup& group : result.groups) {
-        const QString members =
-            QStringList(group.relative_paths.begin(), group.relative_paths.end()).join(u", "_s);
+        const QString members = group_members_text(group);
         for (const QString& path : group.relative_paths) {
             findings.push_back(duplicate_issue(rule_id, path, group, members));
         }

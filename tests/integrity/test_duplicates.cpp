@@ -144,6 +144,61 @@ private slots:
         QCOMPARE(result.hashed_file_count, qint64(6));
     }
 
+    void member_lists_data() {
+        QTest::addColumn<int>("files");
+        QTest::addColumn<QString>("members");
+        QTest::newRow("two files") << 2 << u"f01.txt, f02.txt"_s;
+        QTest::newRow("ten files, all named")
+            << 10
+            << u"f01.txt, f02.txt, f03.txt, f04.txt, f05.txt, f06.txt, f07.txt, f08.txt, f09.txt, f10.txt"_s;
+        QTest::newRow("eleven files, the first five named")
+            << 11 << u"f01.txt, f02.txt, f03.txt, f04.txt, f05.txt and 6 more (11 files in all)"_s;
+    }
+    void member_lists() {
+        QFETCH(int, files);
+        QFETCH(QString, members);
+        TempTree tree;
+        QStringList paths;
+        for (int i = 1; i <= files; ++i) {
+            paths << u"f%1.txt"_s.arg(i, 2, 10, QChar(u'0'));
+            tree.write_file(paths.back(), "same");
+        }
+        const auto result = detect_exact_duplicates(scan_folder(tree.root()));
+        QStringList expected;
+        for (const QString& path : paths) {
+            expected << duplicate(path, members, sha256_of("same"));
+        }
+        QCOMPARE(describe(result.issues), expected);
+    }
+
+    // Thousands of identical placeholder files are common; their findings must not name every
+    // member each, yet together they still give the whole group.
+    void large_group_stays_linear() {
+        constexpr int files = 5000;
+        TempTree tree;
+        for (int i = 0; i < files; ++i) {
+            tree.write_file(u"f%1.txt"_s.arg(i, 4, 10, QChar(u'0')));
+        }
+        const auto result = detect_exact_duplicates(scan_folder(tree.root()));
+        QCOMPARE(result.groups.size(), std::size_t{1});
+        const DuplicateGroup& group = result.groups[0];
+        QCOMPARE(group.relative_paths.size(), std::size_t{files});
+        QCOMPARE(result.issues.size(), std::size_t{files});
+
+        qsizetype explanation_total = 0;
+        for (std::size_t i = 0; i < result.issues.size(); ++i) {
+            const AuditIssue& issue = result.issues[i];
+            QCOMPARE(issue.relative_path, std::optional<QString>(group.relative_paths[i]));
+            QCOMPARE(issue.actual, std::optional<QString>(u"SHA-256 "_s + group.sha256));
+            explanation_total += issue.explanation.size();
+        }
+        QVERIFY2(explanation_total < qsizetype{files} * 200, qPrintable(QString::number(explanation_total)));
+        QCOMPARE(
+            result.issues.back().explanation,
+            u"File 'f4999.txt' has the same content hash as: f0000.txt, f0001.txt, f0002.txt, f0003.txt, "
+            "f0004.txt and 4,995 more (5,000 files in all)."_s);
+    }
+
     void files_of_unique_size_are_never_read() {
         TempTree tree;
         tree.write_file(u"one.txt"_s, "1");
