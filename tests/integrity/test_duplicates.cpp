@@ -199,6 +199,54 @@ private slots:
             "f0004.txt and 4,995 more (5,000 files in all)."_s);
     }
 
+    // Names that fold alike come in the order of their exact text, whatever order the listing gave.
+    void names_differing_in_case_data() {
+        QTest::addColumn<QStringList>("listed");
+        QTest::newRow("upper case listed first") << QStringList{
+            u"A.txt"_s, u"a.txt"_s, u"B.txt"_s, u"C.txt"_s, u"c.txt"_s, u"z1.txt"_s, u"z2.txt"_s};
+        QTest::newRow("lower case listed first") << QStringList{
+            u"a.txt"_s, u"A.txt"_s, u"B.txt"_s, u"c.txt"_s, u"C.txt"_s, u"z1.txt"_s, u"z2.txt"_s};
+        QTest::newRow("listed backwards") << QStringList{u"z2.txt"_s, u"z1.txt"_s, u"c.txt"_s, u"C.txt"_s,
+                                                         u"B.txt"_s,  u"a.txt"_s,  u"A.txt"_s};
+    }
+    void names_differing_in_case() {
+        QFETCH(QStringList, listed);
+        TempTree tree;
+        for (const QString& name : {u"A.txt"_s, u"a.txt"_s, u"B.txt"_s}) {
+            tree.write_file(name, "same");
+        }
+        // Two groups whose first paths fold alike; the digest of "two" sorts before that of "one".
+        tree.write_file(u"C.txt"_s, "one");
+        tree.write_file(u"z1.txt"_s, "one");
+        tree.write_file(u"c.txt"_s, "two");
+        tree.write_file(u"z2.txt"_s, "two");
+        const ScanInventory scanned = scan_folder(tree.root());
+        ScanInventory inventory = scanned;
+        inventory.files.clear();
+        for (const QString& name : listed) {
+            inventory.files.push_back(record_of(scanned, name));
+        }
+
+        const auto result = detect_exact_duplicates(inventory);
+        QCOMPARE(result.groups.size(), std::size_t{3});
+        QCOMPARE(group_paths(result.groups[0]), (QStringList{u"A.txt"_s, u"a.txt"_s, u"B.txt"_s}));
+        QCOMPARE(group_paths(result.groups[1]), (QStringList{u"C.txt"_s, u"z1.txt"_s}));
+        QCOMPARE(group_paths(result.groups[2]), (QStringList{u"c.txt"_s, u"z2.txt"_s}));
+        const QString members = u"A.txt, a.txt, B.txt"_s;
+        const QString same = sha256_of("same");
+        const QString one = sha256_of("one");
+        const QString two = sha256_of("two");
+        QCOMPARE(describe(result.issues), (QStringList{
+                                              duplicate(u"A.txt"_s, members, same),
+                                              duplicate(u"a.txt"_s, members, same),
+                                              duplicate(u"B.txt"_s, members, same),
+                                              duplicate(u"C.txt"_s, u"C.txt, z1.txt"_s, one),
+                                              duplicate(u"c.txt"_s, u"c.txt, z2.txt"_s, two),
+                                              duplicate(u"z1.txt"_s, u"C.txt, z1.txt"_s, one),
+                                              duplicate(u"z2.txt"_s, u"c.txt, z2.txt"_s, two),
+                                          }));
+    }
+
     void files_of_unique_size_are_never_read() {
         TempTree tree;
         tree.write_file(u"one.txt"_s, "1");
