@@ -319,4 +319,44 @@ QString format_thousands(qint64 value) {
     return value < 0 ? u"-"_s + grouped : grouped;
 }
 
+namespace {
+
+constexpr bool is_bidi_control(char16_t unit) {
+    return unit == 0x061C || unit == 0x200E || unit == 0x200F || (unit >= 0x202A && unit <= 0x202E) ||
+           (unit >= 0x2066 && unit <= 0x2069);
+}
+
+// A '<' that begins what a marker begins with.
+bool starts_like_marker(const QString& text, qsizetype i) {
+    return text.at(i) == u'<' && i + 2 < text.size() && (text.at(i + 1) == u'U' || text.at(i + 1) == u'u') &&
+           text.at(i + 2) == u'+';
+}
+
+bool needs_marker(const QString& text, qsizetype i) {
+    return is_bidi_control(text.at(i).unicode()) || starts_like_marker(text, i);
+}
+
+} // namespace
+
+QString show_bidi_controls(const QString& text) {
+    qsizetype first = 0;
+    while (first < text.size() && !needs_marker(text, first)) {
+        ++first;
+    }
+    if (first == text.size()) {
+        return text;
+    }
+    QString shown = text.left(first);
+    shown.reserve(text.size() + 16);
+    for (qsizetype i = first; i < text.size(); ++i) {
+        if (needs_marker(text, i)) {
+            shown +=
+                u"<U+"_s + QString::number(text.at(i).unicode(), 16).toUpper().rightJustified(4, u'0') + u'>';
+        } else {
+            shown += text.at(i);
+        }
+    }
+    return shown;
+}
+
 } // namespace norvale
