@@ -29,6 +29,23 @@ AuditIssue hashing_error_issue(const QString& rule_id, std::optional<QString> re
     return issue;
 }
 
+// Groups up to this size name every member in each finding. A larger group names only its first
+// few and counts the rest: each member has a finding of its own, so listing the whole group in
+// every one of them would grow with the square of the group's size.
+constexpr std::size_t FULLY_LISTED_GROUP_SIZE = 10;
+constexpr std::size_t LISTED_MEMBERS_OF_LARGE_GROUP = 5;
+
+QString group_members_text(const DuplicateGroup& group) {
+    const std::vector<QString>& paths = group.relative_paths;
+    if (paths.size() <= FULLY_LISTED_GROUP_SIZE) {
+        return QStringList(paths.begin(), paths.end()).join(u", "_s);
+    }
+    const auto listed = static_cast<std::ptrdiff_t>(LISTED_MEMBERS_OF_LARGE_GROUP);
+    const auto total = static_cast<qint64>(paths.size());
+    return QStringList(paths.begin(), paths.begin() + listed).join(u", "_s) +
+           u" and %1 more (%2 files in all)"_s.arg(format_thousands(total - listed), format_thousands(total));
+}
+
 AuditIssue duplicate_issue(const QString& rule_id, const QString& relative_path, const DuplicateGroup& group,
                            const QString& members) {
     AuditIssue issue;
@@ -74,53 +91,20 @@ QString error_description(const FileSystemError& error) {
     return error.os_error() != 0 ? os_error_text(error.os_error()) : error.message();
 }
 
-void stable_sort_folded(std::vector<const FileRecord*>& files) {
-    // Files come in the scanner's order, which is this one: usually nothing to do.
-    if (std::is_sorted(files.begin(), files.end(), [](const FileRecord* a, const FileRecord* b) {
-            return compare_folded(a->relative_path, b->relative_path) < 0;
-        })) {
-        return;
+// By case-folded path, the exact path breaking ties, so names that differ only in case come in the
+// same order whatever the folder listing gave.
+void sort_by_path(std::vector<const FileRecord*>& files) {
+    const auto path_of = [](const FileRecord* file) -> const QString& {
+        return file->relative_path;
+    };
+    // Files come in the scanner's order, which is nearly this one: usually nothing to do.
+    if (!is_sorted_by_folded_text(files, path_of)) {
+        stable_sort_by_folded_text(files, path_of);
     }
-    std::vector<std::pair<QString, const FileRecord*>> keyed;
-    keyed.reserve(files.size());
-    for (const FileRecord* file : files) {
-        keyed.emplace_back(fold_case(file->relative_path), file);
-    }
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const auto& a, const auto& b) { return compare_code_points(a.first, b.first) < 0; });
-    for (std::size_t i = 0; i < keyed.size(); ++i) {
-        files[i] = keyed[i].second;
-    }
-}
-
-// Groups by (first path case-folded, digest, size).
-void sort_groups(std::vector<DuplicateGroup>& groups) {
-    std::vector<std::pair<QString, std::size_t>> keyed;
-    keyed.reserve(groups.size());
-    for (std::size_t i = 0; i < groups.size(); ++i) {
-        keyed.emplace_back(fold_case(groups[i].relative_paths.front()), i);
-    }
-    std::stable_sort(keyed.begin(), keyed.end(), [&groups](const auto& a, const auto& b) {
-        if (const int order = compare_code_points(a.first, b.first); order != 0) {
-            return order < 0;
-        }
-        const DuplicateGroup& left = groups[a.second];
-        const DuplicateGroup& right = groups[b.second];
-        if (const int order = compare_code_points(left.sha256, right.sha256); order != 0) {
-            return order < 0;
-        }
-        return left.size_bytes < right.size_bytes;
-    });
-    std::vector<DuplicateGroup> sorted;
-    sorted.reserve(groups.size());
-    for (const auto& key : keyed) {
-        sorted.push_back(std::move(groups[key.second]));
-    }
-    groups = std::move(sorted);
 }
 
 // Regular files grouped by size, only sizes shared by two or more files, ascending by size;
-// inside each group by case-folded path.
+// inside each group by path.
 std::vector<std::vector<const FileRecord*>> candidate_groups(const ScanInventory& inventory) {
     std::map<qint64, std::vector<const FileRecord*>> by_size;
     for (const FileRecord& file : inventory.files) {
@@ -133,7 +117,7 @@ std::vector<std::vector<const FileRecord*>> candidate_groups(const ScanInventory
         if (files.size() < 2) {
             continue;
         }
-        stable_sort_folded(files);
+        sort_by_path(files);
         groups.push_back(std::move(files));
     }
     return groups;
@@ -193,7 +177,7 @@ DuplicateDetectionResult detect_exact_duplicates(const ScanInventory& inventory,
     };
 
     detail::BeneathOpener opener(std::make_shared<const detail::PinnedRoot>(inventory.root_path));
-    // (size, digest) -> paths, in processing order (case-folded order within a size).
+    // (size, digest) -> paths, in processing order (path order within a size).
     std::map<std::pair<qint64, QString>, std::vector<QString>> by_content;
     for (const auto& group : groups) {
         for (const FileRecord* file : group) {
@@ -265,11 +249,13 @@ DuplicateDetectionResult detect_exact_duplicates(const ScanInventory& inventory,
             result.groups.push_back(DuplicateGroup{key.second, key.first, std::move(paths)});
         }
     }
-    sort_groups(result.groups);
+    // By first path: no two groups share a path, so that settles the order.
+    stable_sort_by_folded_text(result.groups, [](const DuplicateGroup& group) -> const QString& {
+        return group.relative_paths.front();
+    });
 
     for (const DuplicateGroup& group : result.groups) {
-        const QString members =
-            QStringList(group.relative_paths.begin(), group.relative_paths.end()).join(u", "_s);
+        const QString members = group_members_text(group);
         for (const QString& path : group.relative_paths) {
             findings.push_back(duplicate_issue(rule_id, path, group, members));
         }

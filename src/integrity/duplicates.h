@@ -17,7 +17,8 @@ namespace norvale {
 inline constexpr qint64 DEFAULT_DUPLICATE_PROGRESS_EVERY = 32;
 inline const QString DUPLICATE_CONTENT_RULE_ID = QStringLiteral("duplicate_content");
 
-// Files with identical bytes: two or more paths, ordered by case folding.
+// Files with identical bytes: two or more paths, ordered by case-folded path with the exact path
+// breaking ties.
 struct DuplicateGroup {
     QString sha256;
     qint64 size_bytes = 0;
@@ -25,7 +26,7 @@ struct DuplicateGroup {
 };
 
 struct DuplicateDetectionResult {
-    std::vector<DuplicateGroup> groups; // empty when cancelled
+    std::vector<DuplicateGroup> groups; // by first path; empty when cancelled
     std::vector<AuditIssue> issues;     // in the finding order
     qint64 candidate_file_count = 0;    // regular files sharing their size with another
     qint64 hashed_file_count = 0;

@@ -120,7 +120,7 @@ std::optional<QString> record_size_problem(const ScanInventory& inventory, const
     if (regular > MANIFEST_MAX_FILE_ENTRIES) {
         return u"The folder holds %1 files, but a saved record can hold at most %2: a record of it could not "
                u"be read back. Record parts of the folder separately."_s.arg(
-                   grouped_number(regular), grouped_number(MANIFEST_MAX_FILE_ENTRIES));
+                   format_thousands(regular), format_thousands(MANIFEST_MAX_FILE_ENTRIES));
     }
     const qint64 size = expected_record_json_size(inventory, package_name);
     if (size > MANIFEST_MAX_JSON_BYTES) {

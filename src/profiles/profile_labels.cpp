@@ -187,19 +187,6 @@ QString quoted_checklist_list(const QStringList& items) {
     return quoted.join(u", "_s);
 }
 
-QString format_thousands(qint64 value) {
-    const QString digits =
-        QString::number(value < 0 ? -static_cast<quint64>(value) : static_cast<quint64>(value));
-    QString grouped;
-    for (qsizetype i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) {
-            grouped += u',';
-        }
-        grouped += digits.at(i);
-    }
-    return value < 0 ? u"-"_s + grouped : grouped;
-}
-
 QStringList profile_rules_checklist(const ProfileRules& rules) {
     QStringList sentences;
     if (const auto* rule = enabled(rules.required_files)) {

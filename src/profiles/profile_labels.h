@@ -19,9 +19,6 @@ QString quoted_checklist_value(const QString& text);
 // Quoted items joined by ", ".
 QString quoted_checklist_list(const QStringList& items);
 
-// A whole number with a comma between each group of three digits: 1048576 -> "1,048,576".
-QString format_thousands(qint64 value);
-
 // One plain-language sentence per enabled setting, in compilation order.
 QStringList profile_rules_checklist(const ProfileRules& rules);
 

@@ -11,7 +11,9 @@ QString sha256_checksum_line(const ManifestEntry& entry) {
     const QString& path = entry.relative_path;
     const bool needs_escape = path.contains(u'\\') || path.contains(u'\n') || path.contains(u'\r');
     if (!needs_escape) {
-        return entry.sha256 + u" *"_s + path;
+        // sha256sum --check reads standard input for a name of "-" alone; any other name, "sub/-"
+        // included, is taken as it stands.
+        return entry.sha256 + u" *"_s + (path == u"-"_s ? u"./-"_s : path);
     }
     QString escaped;
     escaped.reserve(path.size() + 8);

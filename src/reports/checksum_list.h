@@ -12,6 +12,8 @@ namespace norvale {
 // One checksum line without its line feed: "{digest} *{path}". A path holding a backslash, a line
 // feed or a carriage return would break the line, so such a line takes the escaped form that GNU
 // sha256sum reads: a leading backslash, and "\\", "\n", "\r" inside the path.
+// A file named "-" at the top is written "./-", which sha256sum would otherwise read as standard
+// input.
 QString sha256_checksum_line(const ManifestEntry& entry);
 
 // One line per entry in path identity order, each ending in a line feed; a record without entries

@@ -68,7 +68,7 @@ QString build_sorted_csv_report(const QStringList& columns, std::vector<CsvRepor
         QStringList cells;
         cells.reserve(rows[key.index].cells.size());
         for (const QString& cell : rows[key.index].cells) {
-            cells.append(sanitize_for_spreadsheet(cell));
+            cells.append(sanitize_for_spreadsheet(show_bidi_controls(cell)));
         }
         text += csv_line(cells);
     }

@@ -27,7 +27,8 @@ struct CsvReportRow {
 };
 
 // The header and the rows sorted stably by rank, then by the case-folded sort texts compared by
-// code point, every cell sanitised for spreadsheets.
+// code point, every cell with its bidirectional controls shown (show_bidi_controls) and sanitised
+// for spreadsheets.
 QString build_sorted_csv_report(const QStringList& columns, std::vector<CsvReportRow> rows);
 
 // Writes UTF-8 text through the export procedure with the exporter's messages and rethrows a

@@ -78,12 +78,13 @@ QString or_dash(const std::optional<QString>& text) {
     return has_text(text) ? *text : u"-"_s;
 }
 
-// NUL removed, every line end a line feed (shown as a line break).
+// NUL removed, every line end a line feed (shown as a line break), bidirectional controls shown as
+// markers so that no name is drawn reordered.
 QString clean_text(QString text) {
     text.remove(QChar(u'\0'));
     text.replace(u"\r\n"_s, u"\n"_s);
     text.replace(u'\r', u'\n');
-    return text;
+    return show_bidi_controls(text);
 }
 
 struct ReceiptStyles {

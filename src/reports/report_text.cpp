@@ -10,9 +10,10 @@ using namespace Qt::StringLiterals;
 namespace norvale {
 
 QString html_escape(const QString& text) {
+    const QString shown = show_bidi_controls(text);
     QString escaped;
-    escaped.reserve(text.size() + text.size() / 8);
-    for (const QChar c : text) {
+    escaped.reserve(shown.size() + shown.size() / 8);
+    for (const QChar c : shown) {
         switch (c.unicode()) {
         case u'&':
             escaped += u"&amp;"_s;

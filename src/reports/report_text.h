@@ -5,8 +5,9 @@
 
 namespace norvale {
 
-// Escapes &, <, >, " and ' as character references, so any text is safe in element content and
-// in quoted attribute values.
+// Every text of the HTML reports passes through here: bidirectional controls are shown as markers
+// (show_bidi_controls), so a name reads as it is, and &, <, >, " and ' become character references,
+// so any text is safe in element content and in quoted attribute values.
 QString html_escape(const QString& text);
 
 // The last component of a path ("b" for "/a/b/"); empty for a bare root such as "/" or "C:\".

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+using namespace Qt::StringLiterals;
+
 namespace norvale {
 
 namespace {
@@ -304,12 +306,57 @@ int compare_folded_then_exact(QStringView a, QStringView b) {
     return compare_code_points(a.toString(), b.toString());
 }
 
-QString grouped_number(qint64 value) {
-    QString digits = QString::number(value < 0 ? -static_cast<quint64>(value) : static_cast<quint64>(value));
-    for (qsizetype at = digits.size() - 3; at > 0; at -= 3) {
-        digits.insert(at, u',');
+QString format_thousands(qint64 value) {
+    const QString digits =
+        QString::number(value < 0 ? -static_cast<quint64>(value) : static_cast<quint64>(value));
+    QString grouped;
+    for (qsizetype i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) {
+            grouped += u',';
+        }
+        grouped += digits.at(i);
     }
-    return value < 0 ? u'-' + digits : digits;
+    return value < 0 ? u"-"_s + grouped : grouped;
+}
+
+namespace {
+
+constexpr bool is_bidi_control(char16_t unit) {
+    return unit == 0x061C || unit == 0x200E || unit == 0x200F || (unit >= 0x202A && unit <= 0x202E) ||
+           (unit >= 0x2066 && unit <= 0x2069);
+}
+
+// A '<' that begins what a marker begins with.
+bool starts_like_marker(const QString& text, qsizetype i) {
+    return text.at(i) == u'<' && i + 2 < text.size() && (text.at(i + 1) == u'U' || text.at(i + 1) == u'u') &&
+           text.at(i + 2) == u'+';
+}
+
+bool needs_marker(const QString& text, qsizetype i) {
+    return is_bidi_control(text.at(i).unicode()) || starts_like_marker(text, i);
+}
+
+} // namespace
+
+QString show_bidi_controls(const QString& text) {
+    qsizetype first = 0;
+    while (first < text.size() && !needs_marker(text, first)) {
+        ++first;
+    }
+    if (first == text.size()) {
+        return text;
+    }
+    QString shown = text.left(first);
+    shown.reserve(text.size() + 16);
+    for (qsizetype i = first; i < text.size(); ++i) {
+        if (needs_marker(text, i)) {
+            shown +=
+                u"<U+"_s + QString::number(text.at(i).unicode(), 16).toUpper().rightJustified(4, u'0') + u'>';
+        } else {
+            shown += text.at(i);
+        }
+    }
+    return shown;
 }
 
 } // namespace norvale

@@ -25,9 +25,6 @@ QString decode_utf8_dropping_invalid(const QByteArray& bytes);
 // True when both texts are equal after full case folding.
 bool equals_folded(const QString& a, const QString& b);
 
-// A count written for reading, digits grouped by thousands with commas: "612,345".
-QString grouped_number(qint64 value);
-
 // Three-way comparison by Unicode code points (not UTF-16 units): a character above
 // U+FFFF sorts after U+E000..U+FFFF. Unpaired surrogates compare as their unit value.
 int compare_code_points(const QString& a, const QString& b);
@@ -60,6 +57,17 @@ int compare_folded(QStringView a, QStringView b);
 
 // The order of FoldedSortKey (folded text, then exact text) without building the keys.
 int compare_folded_then_exact(QStringView a, QStringView b);
+
+// A whole number with a comma between each group of three digits: 1048576 -> "1,048,576".
+QString format_thousands(qint64 value);
+
+// Bidirectional formatting characters (U+061C, U+200E, U+200F, U+202A..U+202E, U+2066..U+2069)
+// reorder the text around them when it is shown, so a name holding one can be made to look like
+// another. Reports for people show each as "<U+XXXX>" (four upper-case hexadecimal digits). '<'
+// cannot be part of a Windows name; where it can, a "<U+" or "<u+" already in the text has its '<'
+// shown as "<U+003C>", so every "<U+" in the result starts a marker that stands for one character
+// and no name can pass for a marked one. Text without either comes back as it is.
+QString show_bidi_controls(const QString& text);
 
 // Whether stable_sort_by_folded_text would leave the items as they are; checks in one pass,
 // folding only non-ASCII texts, so sorting what is most often sorted already can be skipped.

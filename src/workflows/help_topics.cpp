@@ -43,7 +43,11 @@ std::map<QString, HelpTopic> make_topics() {
         {u"check.duplicate_content"_s, u"Duplicate content"_s,
          u"Different paths with identical file content."_s,
          u"Unexpected duplicates can bloat packages or hide mistaken copies."_s,
-         u"Review duplicates and keep only the intended files."_s, std::nullopt},
+         u"Review duplicates and keep only the intended files."_s,
+         u"Each file with duplicate content has its own finding, whose Actual value is \"SHA-256\" "
+         u"followed by the content's fingerprint; the findings with the same Actual value (in the issues "
+         u"CSV, the rows with the same actual column) make up the whole group. A group of more than 10 "
+         u"files names its first 5 in each finding and counts the rest."_s},
         {u"check.filename_validation"_s, u"Filename validation"_s,
          u"Rules that check naming conventions such as prefixes, versions, dates, or patterns."_s,
          u"Consistent filenames reduce confusion and handoff errors."_s,

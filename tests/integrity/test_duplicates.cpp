@@ -144,6 +144,109 @@ private slots:
         QCOMPARE(result.hashed_file_count, qint64(6));
     }
 
+    void member_lists_data() {
+        QTest::addColumn<int>("files");
+        QTest::addColumn<QString>("members");
+        QTest::newRow("two files") << 2 << u"f01.txt, f02.txt"_s;
+        QTest::newRow("ten files, all named")
+            << 10
+            << u"f01.txt, f02.txt, f03.txt, f04.txt, f05.txt, f06.txt, f07.txt, f08.txt, f09.txt, f10.txt"_s;
+        QTest::newRow("eleven files, the first five named")
+            << 11 << u"f01.txt, f02.txt, f03.txt, f04.txt, f05.txt and 6 more (11 files in all)"_s;
+    }
+    void member_lists() {
+        QFETCH(int, files);
+        QFETCH(QString, members);
+        TempTree tree;
+        QStringList paths;
+        for (int i = 1; i <= files; ++i) {
+            paths << u"f%1.txt"_s.arg(i, 2, 10, QChar(u'0'));
+            tree.write_file(paths.back(), "same");
+        }
+        const auto result = detect_exact_duplicates(scan_folder(tree.root()));
+        QStringList expected;
+        for (const QString& path : paths) {
+            expected << duplicate(path, members, sha256_of("same"));
+        }
+        QCOMPARE(describe(result.issues), expected);
+    }
+
+    // Thousands of identical placeholder files are common; their findings must not name every
+    // member each, yet together they still give the whole group.
+    void large_group_stays_linear() {
+        constexpr int files = 5000;
+        TempTree tree;
+        for (int i = 0; i < files; ++i) {
+            tree.write_file(u"f%1.txt"_s.arg(i, 4, 10, QChar(u'0')));
+        }
+        const auto result = detect_exact_duplicates(scan_folder(tree.root()));
+        QCOMPARE(result.groups.size(), std::size_t{1});
+        const DuplicateGroup& group = result.groups[0];
+        QCOMPARE(group.relative_paths.size(), std::size_t{files});
+        QCOMPARE(result.issues.size(), std::size_t{files});
+
+        qsizetype explanation_total = 0;
+        for (std::size_t i = 0; i < result.issues.size(); ++i) {
+            const AuditIssue& issue = result.issues[i];
+            QCOMPARE(issue.relative_path, std::optional<QString>(group.relative_paths[i]));
+            QCOMPARE(issue.actual, std::optional<QString>(u"SHA-256 "_s + group.sha256));
+            explanation_total += issue.explanation.size();
+        }
+        QVERIFY2(explanation_total < qsizetype{files} * 200, qPrintable(QString::number(explanation_total)));
+        QCOMPARE(
+            result.issues.back().explanation,
+            u"File 'f4999.txt' has the same content hash as: f0000.txt, f0001.txt, f0002.txt, f0003.txt, "
+            "f0004.txt and 4,995 more (5,000 files in all)."_s);
+    }
+
+    // Names that fold alike come in the order of their exact text, whatever order the listing gave.
+    void names_differing_in_case_data() {
+        QTest::addColumn<QStringList>("listed");
+        QTest::newRow("upper case listed first") << QStringList{
+            u"A.txt"_s, u"a.txt"_s, u"B.txt"_s, u"C.txt"_s, u"c.txt"_s, u"z1.txt"_s, u"z2.txt"_s};
+        QTest::newRow("lower case listed first") << QStringList{
+            u"a.txt"_s, u"A.txt"_s, u"B.txt"_s, u"c.txt"_s, u"C.txt"_s, u"z1.txt"_s, u"z2.txt"_s};
+        QTest::newRow("listed backwards") << QStringList{u"z2.txt"_s, u"z1.txt"_s, u"c.txt"_s, u"C.txt"_s,
+                                                         u"B.txt"_s,  u"a.txt"_s,  u"A.txt"_s};
+    }
+    void names_differing_in_case() {
+        QFETCH(QStringList, listed);
+        TempTree tree;
+        for (const QString& name : {u"A.txt"_s, u"a.txt"_s, u"B.txt"_s}) {
+            tree.write_file(name, "same");
+        }
+        // Two groups whose first paths fold alike; the digest of "two" sorts before that of "one".
+        tree.write_file(u"C.txt"_s, "one");
+        tree.write_file(u"z1.txt"_s, "one");
+        tree.write_file(u"c.txt"_s, "two");
+        tree.write_file(u"z2.txt"_s, "two");
+        const ScanInventory scanned = scan_folder(tree.root());
+        ScanInventory inventory = scanned;
+        inventory.files.clear();
+        for (const QString& name : listed) {
+            inventory.files.push_back(record_of(scanned, name));
+        }
+
+        const auto result = detect_exact_duplicates(inventory);
+        QCOMPARE(result.groups.size(), std::size_t{3});
+        QCOMPARE(group_paths(result.groups[0]), (QStringList{u"A.txt"_s, u"a.txt"_s, u"B.txt"_s}));
+        QCOMPARE(group_paths(result.groups[1]), (QStringList{u"C.txt"_s, u"z1.txt"_s}));
+        QCOMPARE(group_paths(result.groups[2]), (QStringList{u"c.txt"_s, u"z2.txt"_s}));
+        const QString members = u"A.txt, a.txt, B.txt"_s;
+        const QString same = sha256_of("same");
+        const QString one = sha256_of("one");
+        const QString two = sha256_of("two");
+        QCOMPARE(describe(result.issues), (QStringList{
+                                              duplicate(u"A.txt"_s, members, same),
+                                              duplicate(u"a.txt"_s, members, same),
+                                              duplicate(u"B.txt"_s, members, same),
+                                              duplicate(u"C.txt"_s, u"C.txt, z1.txt"_s, one),
+                                              duplicate(u"c.txt"_s, u"c.txt, z2.txt"_s, two),
+                                              duplicate(u"z1.txt"_s, u"C.txt, z1.txt"_s, one),
+                                              duplicate(u"z2.txt"_s, u"c.txt, z2.txt"_s, two),
+                                          }));
+    }
+
     void files_of_unique_size_are_never_read() {
         TempTree tree;
         tree.write_file(u"one.txt"_s, "1");

@@ -8,6 +8,7 @@
 #include "rules/filename_rule.h"
 #include "rules/numbered_sequence_rule.h"
 #include "rules/required_path_rules.h"
+#include "support/text.h"
 
 #include <QTest>
 

@@ -80,6 +80,9 @@ private slots:
         QTest::newRow("line feed") << u"a\nb.txt"_s << u"\\D *a\\nb.txt"_s;
         QTest::newRow("carriage return") << u"a\rb.txt"_s << u"\\D *a\\rb.txt"_s;
         QTest::newRow("all three") << u"\\\n\r"_s << u"\\D *\\\\\\n\\r"_s;
+        QTest::newRow("dash") << u"-"_s << u"D *./-"_s;
+        QTest::newRow("dash in a folder") << u"sub/-"_s << u"D *sub/-"_s;
+        QTest::newRow("dash with more") << u"-x"_s << u"D *-x"_s;
     }
     void escapes_checksum_lines() {
         QFETCH(QString, path);
@@ -88,7 +91,8 @@ private slots:
         QCOMPARE(sha256_checksum_line(ManifestEntry{path, 1, digest('d')}), expected);
     }
 
-    // The list must verify with GNU sha256sum even for names that would otherwise break a line.
+    // The list must verify with GNU sha256sum even for names that would otherwise break a line or
+    // stand for standard input.
     void checksum_list_verifies_with_sha256sum() {
         TempTree tree;
         tree.write_file(u"pkg/back\\slash.txt"_s, "one");
@@ -96,15 +100,18 @@ private slots:
         tree.write_file(u"pkg/sub/both\\\nend"_s, "three");
         tree.write_file(u"pkg/sub/plain.txt"_s, "four");
         tree.write_file(u"pkg/trailing\r"_s, "five");
+        tree.write_file(u"pkg/-"_s, "six");
+        tree.write_file(u"pkg/sub/-"_s, "seven");
         const QString package = tree.path(u"pkg"_s);
         const Sha256Manifest manifest = build_manifest(scan_folder(package));
-        QCOMPARE(manifest.files.size(), std::size_t(5));
+        QCOMPARE(manifest.files.size(), std::size_t(7));
 
         const QString list = tree.path(u"SHA256SUMS"_s);
         QCOMPARE(run_export(Checksums, manifest, list, false, package), std::nullopt);
 
         QProcess check;
         check.setWorkingDirectory(package);
+        check.setStandardInputFile(QProcess::nullDevice()); // what "-" would read
         check.start(u"sha256sum"_s, {u"--check"_s, u"--strict"_s, list});
         QVERIFY(check.waitForFinished(30000));
         const QString output = QString::fromUtf8(check.readAllStandardOutput());

@@ -86,6 +86,31 @@ private slots:
         QCOMPARE(order, (QList<int>{3, 2, 1, 4, 6, 5, 8, 7}));
     }
 
+    void show_bidi_controls_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("plain name") << u"dir/report<1>.pdf"_s << u"dir/report<1>.pdf"_s;
+        QTest::newRow("right-to-left override") << u"invoice\u202Efdp.exe"_s << u"invoice<U+202E>fdp.exe"_s;
+        QTest::newRow("every control")
+            << u"\u061C\u200E\u200F\u202A\u202B\u202C\u202D\u202E\u2066\u2067\u2068\u2069"_s
+            << u"<U+061C><U+200E><U+200F><U+202A><U+202B><U+202C><U+202D><U+202E>"
+               "<U+2066><U+2067><U+2068><U+2069>"_s;
+        QTest::newRow("neighbours left alone")
+            << u"\u200D\u2029\u202F\u2065\u206A\u061B"_s << u"\u200D\u2029\u202F\u2065\u206A\u061B"_s;
+        QTest::newRow("Arabic and Hebrew letters") << u"\u0627\u05D0.txt"_s << u"\u0627\u05D0.txt"_s;
+        // A name that already reads like a marker cannot pass for a marked one.
+        QTest::newRow("marker text in a name") << u"a<U+202E>b"_s << u"a<U+003C>U+202E>b"_s;
+        QTest::newRow("lower-case marker text") << u"<u+202e>"_s << u"<U+003C>u+202e>"_s;
+        QTest::newRow("angle brackets otherwise") << u"<U<+U+>"_s << u"<U<+U+>"_s;
+        QTest::newRow("marker text at the end") << u"x<U"_s << u"x<U"_s;
+        QTest::newRow("empty") << QString() << QString();
+    }
+    void show_bidi_controls() {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(norvale::show_bidi_controls(text), shown);
+    }
+
     void decode_utf8_strict_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("valid");
