@@ -48,6 +48,10 @@ nlohmann::ordered_json read_json_object_or_empty(const QString& path) {
     if (file.error() != QFileDevice::NoError) {
         return nlohmann::ordered_json::object();
     }
+    return json_object_or_empty(bytes);
+}
+
+nlohmann::ordered_json json_object_or_empty(const QByteArray& bytes) {
     nlohmann::ordered_json value =
         nlohmann::ordered_json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
     if (!value.is_object()) {
