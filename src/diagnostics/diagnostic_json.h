@@ -15,7 +15,8 @@ QByteArray diagnostic_json_bytes(const nlohmann::ordered_json& value);
 // file is missing or unreadable.
 nlohmann::ordered_json read_json_object_or_empty(const QString& path);
 
-// The object that `bytes` hold; an empty object when they are not JSON or hold another kind of value.
+// The object that `bytes` hold; an empty object when they are not JSON, nest more than
+// kParserNestingLimit arrays and objects inside each other, or hold another kind of value.
 nlohmann::ordered_json json_object_or_empty(const QByteArray& bytes);
 
 // Replaces the file's content in place. False on any failure.
