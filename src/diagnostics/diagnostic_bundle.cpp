@@ -143,22 +143,19 @@ QString failure_reason(const QFile& file) {
     return u"read_error"_s;
 }
 
-// The file's text with ill-formed bytes left out and CR LF pairs read as LF; absent with the reason
-// when it cannot be read.
-std::optional<QString> read_diagnostics_text(const QString& path, QString& reason) {
+// The file's bytes; absent with the reason when it cannot be read.
+std::optional<QByteArray> read_diagnostics_file(const QString& path, QString& reason) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         reason = failure_reason(file);
         return std::nullopt;
     }
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         reason = failure_reason(file);
         return std::nullopt;
     }
-    QString text = decode_utf8_dropping_invalid(bytes);
-    text.replace(u"\r\n"_s, u"\n"_s);
-    return text;
+    return bytes;
 }
 
 nlohmann::ordered_json failures_json(const std::vector<PartialFailure>& failures) {
@@ -198,6 +195,12 @@ nlohmann::ordered_json manifest_json(UtcMicros now, const QStringList& included,
 
 } // namespace
 
+QByteArray diagnostics_file_bundle_bytes(const QByteArray& file_bytes) {
+    QString text = decode_utf8_dropping_invalid(file_bytes);
+    text.replace(u"\r\n"_s, u"\n"_s);
+    return redact_text(text).toUtf8();
+}
+
 QString diagnostic_bundle_file_name(UtcMicros now_utc) {
     return u"Norvale-Diagnostics-"_s + to_qdatetime_utc(now_utc).toString(u"yyyyMMdd-HHmmss"_s) + u".zip"_s;
 }
@@ -233,12 +236,12 @@ QString create_diagnostic_bundle(const std::optional<QString>& destination_dir,
     for (const QString& candidate : candidates) {
         const QString name = QFileInfo(candidate).fileName();
         QString reason;
-        const std::optional<QString> text = read_diagnostics_text(candidate, reason);
-        if (!text) {
+        const std::optional<QByteArray> bytes = read_diagnostics_file(candidate, reason);
+        if (!bytes) {
             failures.push_back({name, reason});
             continue;
         }
-        zip.add(name, redact_text(text.value_or(QString())).toUtf8());
+        zip.add(name, diagnostics_file_bundle_bytes(*bytes));
         included.append(name);
     }
 

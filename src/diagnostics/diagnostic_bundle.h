@@ -3,6 +3,7 @@
 #include "support/error.h"
 #include "support/utc_time.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <optional>
@@ -18,6 +19,10 @@ public:
 
 // "Norvale-Diagnostics-YYYYMMDD-HHMMSS.zip" for the given UTC time.
 QString diagnostic_bundle_file_name(UtcMicros now_utc);
+
+// A diagnostics file's content as the bundle stores it: bytes that are not well-formed UTF-8 left out,
+// CR LF pairs read as LF, then redacted.
+QByteArray diagnostics_file_bundle_bytes(const QByteArray& file_bytes);
 
 // Writes the support summary, the redacted diagnostics files and a manifest into one ZIP (DEFLATE)
 // and returns its path. Without `destination_dir` the bundle goes into the logs folder; without

@@ -1,5 +1,7 @@
 #include "diagnostics/diagnostic_json.h"
 
+#include "support/strict_json.h"
+
 #include <QFile>
 
 namespace norvale::diagnostics {
@@ -48,9 +50,23 @@ nlohmann::ordered_json read_json_object_or_empty(const QString& path) {
     if (file.error() != QFileDevice::NoError) {
         return nlohmann::ordered_json::object();
     }
-    nlohmann::ordered_json value =
-        nlohmann::ordered_json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
-    if (!value.is_object()) {
+    return json_object_or_empty(bytes);
+}
+
+nlohmann::ordered_json json_object_or_empty(const QByteArray& bytes) {
+    using Json = nlohmann::ordered_json;
+    // Copying, comparing and writing a value recurse once per level, so a deeper document would
+    // overflow the stack later on; the runtime's own files are nearly flat.
+    bool too_deep = false;
+    const auto check_depth = [&too_deep](int depth, Json::parse_event_t event, Json&) {
+        if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) &&
+            depth >= kParserNestingLimit) {
+            too_deep = true;
+        }
+        return true;
+    };
+    Json value = Json::parse(bytes.constBegin(), bytes.constEnd(), check_depth, false);
+    if (too_deep || !value.is_object()) {
         return nlohmann::ordered_json::object();
     }
     return value;

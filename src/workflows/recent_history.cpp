@@ -17,9 +17,6 @@ using namespace Qt::StringLiterals;
 namespace norvale {
 namespace {
 
-// The file holds a few dozen paths; anything far larger is not ours and is not worth parsing.
-constexpr qint64 MAX_HISTORY_BYTES = 4 * 1024 * 1024;
-
 struct CategoryName {
     PickerCategory category;
     const char16_t* key;
@@ -380,7 +377,8 @@ RecentHistory recent_history_from_bytes(const QByteArray& bytes) {
 
 RecentHistory load_recent_history() {
     try {
-        const LocalStateFileContent content = read_local_state_file(recent_history_path(), MAX_HISTORY_BYTES);
+        const LocalStateFileContent content =
+            read_local_state_file(recent_history_path(), RECENT_HISTORY_MAX_BYTES);
         if (const auto* bytes = std::get_if<QByteArray>(&content)) {
             return recent_history_from_bytes(*bytes);
         }

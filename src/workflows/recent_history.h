@@ -100,11 +100,15 @@ bool same_recent_check_setup(const RecentCheckEntry& a, const RecentCheckEntry& 
 // application data root. The folder is created when missing (a failure shows when the file is written).
 QString recent_history_path();
 
+// The file holds a few dozen paths; a larger one is not ours and reads as unreadable.
+inline constexpr qint64 RECENT_HISTORY_MAX_BYTES = 4 * 1024 * 1024;
+
 // Reads the history. Never fails: a missing, unreadable or malformed file gives the empty history, and
 // malformed elements are dropped.
 RecentHistory load_recent_history();
 
-// The history that `bytes` hold, with the same repairs as load_recent_history.
+// The history that `bytes` (at most RECENT_HISTORY_MAX_BYTES) hold, with the same repairs as
+// load_recent_history.
 RecentHistory recent_history_from_bytes(const QByteArray& bytes);
 
 // The file's bytes with line feeds (the file itself gets the platform's line ends).

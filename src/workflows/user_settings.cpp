@@ -22,34 +22,20 @@ namespace {
 const std::string GUIDANCE_KEY = "show_guidance_text";
 const std::string SUPPORT_EMAIL_KEY = "support_email";
 
-// Far above anything the application writes; a larger file is not a preference file.
-constexpr qint64 MAX_SETTINGS_BYTES = 1024 * 1024;
-
 [[noreturn]] void fail_read(const QString& error) {
     throw UserSettingsError(u"Unable to read saved settings: "_s + error);
 }
 
 // The stored object, or absent when there is no file.
 std::optional<JsonValue> read_settings_object(const QString& path) {
-    const LocalStateFileContent content = read_local_state_file(path, MAX_SETTINGS_BYTES);
+    const LocalStateFileContent content = read_local_state_file(path, USER_SETTINGS_MAX_BYTES);
     if (std::holds_alternative<LocalStateFileMissing>(content)) {
         return std::nullopt;
     }
     if (const auto* unreadable = std::get_if<LocalStateFileUnreadable>(&content)) {
         fail_read(unreadable->error);
     }
-    const StrictJsonResult parsed = parse_strict_json(std::get<QByteArray>(content));
-    if (!parsed.document) {
-        fail_read(describe_json_problem(*parsed.problem));
-    }
-    if (!parsed.document->value.is_object()) {
-        throw UserSettingsError(u"Saved settings must contain a JSON object."_s);
-    }
-    const JsonValue& object = parsed.document->value;
-    if (const auto found = object.find(GUIDANCE_KEY); found != object.end() && !found->is_boolean()) {
-        throw UserSettingsError(u"Saved guidance preference must be true or false."_s);
-    }
-    return object;
+    return user_settings_from_bytes(std::get<QByteArray>(content));
 }
 
 // The atomic writer words a failed clean-up as its own sentence; this file words it as a clause.
@@ -83,18 +69,39 @@ QString user_settings_path() {
 
 bool load_show_guidance_text() {
     const std::optional<JsonValue> object = read_settings_object(user_settings_path());
-    if (!object) {
-        return true;
+    return !object || show_guidance_text_of(*object);
+}
+
+JsonValue user_settings_from_bytes(const QByteArray& bytes) {
+    StrictJsonResult parsed = parse_strict_json(bytes);
+    if (!parsed.document) {
+        fail_read(describe_json_problem(*parsed.problem));
     }
-    const auto found = object->find(GUIDANCE_KEY);
-    return found == object->end() || found->get<bool>();
+    if (!parsed.document->value.is_object()) {
+        throw UserSettingsError(u"Saved settings must contain a JSON object."_s);
+    }
+    JsonValue& object = parsed.document->value;
+    if (const auto found = object.find(GUIDANCE_KEY); found != object.end() && !found->is_boolean()) {
+        throw UserSettingsError(u"Saved guidance preference must be true or false."_s);
+    }
+    return std::move(object);
+}
+
+bool show_guidance_text_of(const JsonValue& settings) {
+    const auto found = settings.find(GUIDANCE_KEY);
+    return found == settings.end() || found->get<bool>();
+}
+
+QByteArray user_settings_to_bytes(JsonValue settings, bool enabled) {
+    // Assigning through operator[] keeps an existing key in its place and appends a new one.
+    settings[GUIDANCE_KEY] = enabled;
+    return write_ordered_json(settings, /*ascii_only=*/true, /*final_newline=*/true);
 }
 
 void save_show_guidance_text(bool enabled) {
     const QString path = user_settings_path();
-    JsonValue object = read_settings_object(path).value_or(JsonValue::object());
-    // Assigning through operator[] keeps an existing key in its place and appends a new one.
-    object[GUIDANCE_KEY] = enabled;
+    const QByteArray bytes =
+        user_settings_to_bytes(read_settings_object(path).value_or(JsonValue::object()), enabled);
 
     const QString prefix = u"Unable to save guidance preference: "_s;
     const QString folder = QFileInfo(path).absolutePath();
@@ -102,7 +109,7 @@ void save_show_guidance_text(bool enabled) {
         throw UserSettingsError(prefix + error);
     }
     try {
-        write_file_atomically(path, write_ordered_json(object, /*ascii_only=*/true, /*final_newline=*/true));
+        write_file_atomically(path, bytes);
     } catch (const AtomicWriteError& error) {
         throw UserSettingsError(prefix + save_failure_text(error));
     }
@@ -112,31 +119,46 @@ QString load_support_email() {
     const QString fallback = support_email();
     try {
         // Read apart from the guidance preference, so a bad guidance value never hides the address.
-        const LocalStateFileContent content = read_local_state_file(user_settings_path(), MAX_SETTINGS_BYTES);
+        const LocalStateFileContent content =
+            read_local_state_file(user_settings_path(), USER_SETTINGS_MAX_BYTES);
         const QByteArray* bytes = std::get_if<QByteArray>(&content);
         if (bytes == nullptr) {
             return fallback;
         }
-        const StrictJsonResult parsed = parse_strict_json(*bytes);
-        if (!parsed.document || !parsed.document->value.is_object()) {
-            return fallback;
+        const StoredSupportEmail stored = support_email_from_bytes(*bytes);
+        if (stored.address) {
+            return *stored.address;
         }
-        const JsonValue& object = parsed.document->value;
-        const auto found = object.find(SUPPORT_EMAIL_KEY);
-        if (found == object.end()) {
-            return fallback;
+        if (stored.rejected) {
+            log_warning(u"Stored support address ignored"_s, u"support_email_setting_invalid"_s);
         }
-        if (found->is_string()) {
-            const QString address = from_json_string(found->get<std::string>()).trimmed();
-            if (is_plain_address(address)) {
-                return address;
-            }
-        }
-        log_warning(u"Stored support address ignored"_s, u"support_email_setting_invalid"_s);
     } catch (...) {
         // The built-in address is always usable.
     }
     return fallback;
+}
+
+StoredSupportEmail support_email_from_bytes(const QByteArray& bytes) {
+    try {
+        const StrictJsonResult parsed = parse_strict_json(bytes);
+        if (!parsed.document || !parsed.document->value.is_object()) {
+            return {};
+        }
+        const JsonValue& object = parsed.document->value;
+        const auto found = object.find(SUPPORT_EMAIL_KEY);
+        if (found == object.end()) {
+            return {};
+        }
+        if (found->is_string()) {
+            const QString address = from_json_string(found->get<std::string>()).trimmed();
+            if (is_plain_address(address)) {
+                return {address, false};
+            }
+        }
+        return {std::nullopt, true};
+    } catch (...) {
+        return {};
+    }
 }
 
 } // namespace norvale

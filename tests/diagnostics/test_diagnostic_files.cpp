@@ -2,6 +2,7 @@
 #include "diagnostics/diagnostic_json.h"
 #include "diagnostics/rotating_log_file.h"
 #include "support/error.h"
+#include "support/strict_json.h"
 
 #include <QDir>
 #include <QFile>
@@ -64,6 +65,11 @@ void TestDiagnosticFiles::reads_only_json_objects_data() {
     QTest::newRow("invalid") << QByteArray(R"({"a": )") << true;
     QTest::newRow("not UTF-8") << QByteArray("{\"a\": \"\xFF\"}") << true;
     QTest::newRow("empty file") << QByteArray() << true;
+    const auto nested = [](int arrays) {
+        return QByteArray(R"({"a": )") + QByteArray(arrays, '[') + QByteArray(arrays, ']') + QByteArray("}");
+    };
+    QTest::newRow("nested as deeply as followed") << nested(kParserNestingLimit - 1) << false;
+    QTest::newRow("nested one level deeper") << nested(kParserNestingLimit) << true;
 }
 
 void TestDiagnosticFiles::reads_only_json_objects() {

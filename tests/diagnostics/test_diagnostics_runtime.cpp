@@ -310,6 +310,12 @@ void TestDiagnosticsRuntime::detects_abnormal_previous_session_data() {
     QTest::newRow("ended cleanly") << QByteArray(
                                           R"({"session_id": "bb", "active": false, "clean_shutdown": true})")
                                    << false << true << u"bb"_s << true;
+    // Reading the id back would recurse once per level: the file is no state file.
+    constexpr int levels = 200000;
+    QTest::newRow("id nested too deeply")
+        << QByteArray(R"({"active": true, "session_id": )") + QByteArray(levels, '[') +
+               QByteArray(levels, ']') + QByteArray("}")
+        << false << false << QString() << false;
 }
 
 void TestDiagnosticsRuntime::detects_abnormal_previous_session() {
