@@ -5,6 +5,7 @@
 #include "cli/cli_outputs.h"
 
 #include "diagnostics/version.h"
+#include "support/utf8.h"
 #include "workflows/audit_worker.h"
 
 #include <QCoreApplication>
@@ -101,6 +102,33 @@ std::optional<Command> find_command(const QStringList& arguments) {
     return std::nullopt;
 }
 
+#ifndef Q_OS_WIN
+// An argument's bytes as text, with every byte that is not part of UTF-8 shown as \xNN.
+QString shown_bytes(const QByteArray& bytes) {
+    QString shown;
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        shown += byte < 0x80 ? QString(QLatin1Char(static_cast<char>(byte)))
+                             : u"\\x%1"_s.arg(byte, 2, 16, QChar(u'0'));
+    }
+    return shown;
+}
+
+// Arguments arrive as bytes; one that is not UTF-8 would become another name once decoded, and a
+// different folder could be read or an output written under another name. Refused instead.
+std::optional<QString> undecodable_argument(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray bytes(argv[i]);
+        if (!is_valid_utf8_strict(bytes)) {
+            return u"Argument %1 ('%2') is not valid UTF-8 text, so it cannot name a file or folder exactly. "
+                   u"Rename it, or give a path to it that is valid UTF-8."_s.arg(i)
+                       .arg(shown_bytes(bytes));
+        }
+    }
+    return std::nullopt;
+}
+#endif
+
 int run(const QStringList& arguments) {
     if (arguments.isEmpty()) {
         write_err(tool_help());
@@ -166,5 +194,12 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationVersion(application_version());
     cli::install_interrupt_handlers();
     register_workflow_metatypes();
-    return cli::run(QCoreApplication::arguments().mid(1));
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+#ifndef Q_OS_WIN
+    if (const auto problem = cli::undecodable_argument(argc, argv)) {
+        const QString command = arguments.isEmpty() ? QString() : arguments.constFirst();
+        return cli::report_error(command, *problem, false, false, arguments.contains(u"--json"_s));
+    }
+#endif
+    return cli::run(arguments);
 }

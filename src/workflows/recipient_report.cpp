@@ -237,7 +237,8 @@ QString render_verification_recipient_report(const VerificationRecipientReport& 
           << u"- It does not confirm legal, regulatory, engineering, or professional correctness."_s
           << u"- It does not confirm authorship, ownership, or source origin."_s
           << u"- It does not evaluate hidden context outside checked files and configured rules."_s;
-    return lines.join(u'\n');
+    // Names are shown with any direction controls made visible, as in every other report.
+    return show_bidi_controls(lines.join(u'\n'));
 }
 
 QString build_verification_summary_message(const ManifestVerificationResult& verification,

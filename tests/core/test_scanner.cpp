@@ -510,6 +510,20 @@ private slots:
         QVERIFY(!inventory.files.front().is_regular_file);
     }
 
+    // U+FEFF is valid in a name: kept at its start, not taken for a byte-order mark.
+    void a_name_may_start_with_zero_width_no_break_space() {
+        TempTree tree;
+        RawEntries raw;
+        raw.make_file(native(tree.root()), QByteArray("\xEF\xBB\xBF"
+                                                      "a.txt"));
+        raw.make_file(native(tree.root()), QByteArray("a.txt"));
+        const ScanInventory inventory = scan_folder(tree.root());
+        QVERIFY(inventory.issues.empty());
+        QCOMPARE(file_paths(inventory), (QStringList{u"a.txt"_s, u"\uFEFFa.txt"_s}));
+        QCOMPARE(QFile::encodeName(inventory.files.back().absolute_path).right(8), QByteArray("\xEF\xBB\xBF"
+                                                                                              "a.txt"));
+    }
+
     void names_that_are_not_utf8_are_reported() {
         TempTree tree;
         tree.write_file(u"ok.txt"_s, "fine");

@@ -158,6 +158,39 @@ private slots:
         QCOMPARE(entries_of(tree.path(u"out"_s)), (QStringList{u"report.txt"_s, u"report.txt.tmp"_s}));
     }
 
+    // The outputs of one run take their places together or not at all; a move that fails part-way
+    // names exactly what was written.
+    void a_batch_is_one_unit() {
+        TempTree tree;
+        tree.write_file(u"out/first.json"_s, "old first");
+        tree.write_file(u"out/second.json"_s, "old second");
+        const auto stage_both = [&](ExportBatch& batch) {
+            const ExportBatch::Scope staging(batch);
+            for (const QString& name : {u"first.json"_s, u"second.json"_s}) {
+                write_export(record_request(tree.path(u"out/"_s + name), true),
+                             [&name] { return name.toUtf8(); });
+            }
+        };
+        {
+            ExportBatch dropped;
+            stage_both(dropped);
+        }
+        QCOMPARE(tree.read_file(u"out/first.json"_s), QByteArray("old first"));
+        QCOMPARE(tree.read_file(u"out/second.json"_s), QByteArray("old second"));
+        QCOMPARE(entries_of(tree.path(u"out"_s)), (QStringList{u"first.json"_s, u"second.json"_s}));
+
+        ExportBatch batch;
+        stage_both(batch);
+        // Between staging and the move, a link takes the second one's place.
+        QVERIFY(QFile::remove(tree.path(u"out/second.json"_s)));
+        QVERIFY(QFile::link(tree.path(u"out/first.json"_s), tree.path(u"out/second.json"_s)));
+        QVERIFY_THROWS_EXCEPTION(ExportWriteError, batch.commit());
+        QCOMPARE(batch.committed(), std::vector<QString>{tree.path(u"out/first.json"_s)});
+        QCOMPARE(tree.read_file(u"out/first.json"_s), QByteArray("first.json"));
+        QVERIFY(QFileInfo(tree.path(u"out/second.json"_s)).isSymLink());
+        QCOMPARE(entries_of(tree.path(u"out"_s)), (QStringList{u"first.json"_s, u"second.json"_s}));
+    }
+
     // Even with overwrite, a device stays what it is (as root, a replacement would have succeeded).
     void a_device_is_never_replaced() {
         const QString device = u"/dev/null"_s;

@@ -233,6 +233,42 @@ private slots:
         QTest::newRow("total does not match, checked last")
             << record_text(one + u", "_s + file_object(u"\"b\""_s), {}, u"3"_s)
             << u"total_files must match the number of file entries."_s;
+        QTest::newRow("gaps not an array")
+            << record_text(one, u", \"not_recorded\": {}"_s) << u"Field 'not_recorded' must be an array."_s;
+        QTest::newRow("gap without a path")
+            << record_text(one, u", \"not_recorded\": [{\"reason\": \"DIRECTORY_ENUMERATION_FAILED\"}]"_s)
+            << u"not_recorded[0] missing required field 'relative_path'."_s;
+        QTest::newRow("gap with an unknown reason")
+            << record_text(one, u", \"not_recorded\": [{\"reason\": \"LOST\", \"relative_path\": \"x\"}]"_s)
+            << u"not_recorded[0].reason must be one of: DIRECTORY_ENUMERATION_FAILED, "
+               u"DIRECTORY_LINK_REPARSE_SKIPPED, FILE_METADATA_READ_FAILED, ROOT_NOT_DIRECTORY, "
+               u"ROOT_NOT_FOUND, "
+               u"ROOT_TYPE_UNCONFIRMED, ROOT_UNAVAILABLE, SCANNER_ERROR_GENERIC."_s;
+    }
+
+    // A record that could not read everything names the parts in its file, between the version and
+    // the package name, and reads back the same; a complete record never has the field.
+    void gaps_are_written_and_read_back() {
+        Sha256Manifest manifest = record(u"P"_s, {{u"a.txt"_s, 3, kDigestA}});
+        manifest.not_recorded = {{u"locked"_s, u"DIRECTORY_ENUMERATION_FAILED"_s},
+                                 {u"locked/x"_s, u"FILE_METADATA_READ_FAILED"_s}};
+        const QString text = manifest_to_json_text(manifest);
+        QVERIFY2(text.contains(u"  \"manifest_version\": 1,\n"
+                               u"  \"not_recorded\": [\n"
+                               u"    {\n"
+                               u"      \"reason\": \"DIRECTORY_ENUMERATION_FAILED\",\n"
+                               u"      \"relative_path\": \"locked\"\n"
+                               u"    },\n"
+                               u"    {\n"
+                               u"      \"reason\": \"FILE_METADATA_READ_FAILED\",\n"
+                               u"      \"relative_path\": \"locked/x\"\n"
+                               u"    }\n"
+                               u"  ],\n"
+                               u"  \"package_name\": \"P\",\n"_s),
+                 qPrintable(text));
+        QCOMPARE(manifest_from_json_text(text), manifest);
+        manifest.not_recorded.clear();
+        QVERIFY(!manifest_to_json_text(manifest).contains(u"not_recorded"_s));
     }
 
     void reader_refuses_bad_records() {

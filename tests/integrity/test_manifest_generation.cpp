@@ -252,6 +252,64 @@ private slots:
             error_of<ManifestGenerationError>([] { build_manifest(InventoryBuilder().build(), {}, {}, 0); }),
             u"chunk_size must be greater than zero."_s);
     }
+
+    // What the scan could not read is named in the record, in the scan's order.
+    void parts_the_scan_could_not_read_are_named() {
+        TempTree tree;
+        tree.write_file(u"pkg/a.txt"_s, "a");
+        tree.write_file(u"elsewhere/b.txt"_s, "b");
+        QVERIFY(QFile::link(tree.path(u"elsewhere"_s), tree.path(u"pkg/linked"_s)));
+        const Sha256Manifest manifest = build_manifest(scan_folder(tree.path(u"pkg"_s)));
+        QCOMPARE(manifest.total_files, qint64(1));
+        QCOMPARE(manifest.not_recorded,
+                 (std::vector<RecordGap>{{u"linked"_s, u"DIRECTORY_LINK_REPARSE_SKIPPED"_s}}));
+    }
+
+    // The size of a record's text is known exactly before anything is hashed.
+    void record_size_is_known_before_hashing_data() {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<bool>("with_gap");
+        QTest::newRow("no files") << QStringList{} << false;
+        QTest::newRow("one file") << QStringList{u"a.txt"_s} << false;
+        QTest::newRow("escapes, other scripts and a gap")
+            << QStringList{u"q\"uote.txt"_s, u"back\\slash"_s, u"tab\there"_s, u"\u00e9t\u00e9/\u6587.txt"_s,
+                           u"bell\u0001"_s,  u"large.bin"_s}
+            << true;
+    }
+    void record_size_is_known_before_hashing() {
+        QFETCH(QStringList, names);
+        QFETCH(bool, with_gap);
+        TempTree tree;
+        tree.make_dir(u"pkg"_s);
+        for (int i = 0; i < names.size(); ++i) {
+            tree.write_file(u"pkg/"_s + names.at(i), QByteArray(i * 4567, 'x'));
+        }
+        if (with_gap) {
+            QVERIFY(QFile::link(tree.root(), tree.path(u"pkg/up"_s)));
+        }
+        const ScanInventory inventory = scan_folder(tree.path(u"pkg"_s));
+        const qint64 written = manifest_to_json_text(build_manifest(inventory)).toUtf8().size();
+        QCOMPARE(expected_record_json_size(inventory), written);
+        QCOMPARE(record_size_problem(inventory), std::nullopt);
+    }
+
+    // A record the reader would refuse is turned down, in the user's words, before any file is read.
+    void a_record_too_large_to_read_back_is_refused_up_front() {
+        InventoryBuilder builder;
+        // Control characters take six bytes each in the record's text.
+        const QString long_name(1000, QChar(u'\x01'));
+        for (int i = 0; i < 11500; ++i) {
+            builder.file(long_name + QString::number(i), 5);
+        }
+        const std::optional<QString> problem = record_size_problem(builder.build(), u"P"_s);
+        QVERIFY(problem.has_value());
+        QVERIFY2(problem->startsWith(u"A saved record of this folder would take 67.4 MiB"_s),
+                 qPrintable(*problem));
+        QVERIFY2(
+            problem->endsWith(u" MiB, but a saved record can be at most 64 MiB: it could not be read back. "
+                              u"Record parts of the folder separately."_s),
+            qPrintable(*problem));
+    }
 };
 
 } // namespace norvale

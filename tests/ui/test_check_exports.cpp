@@ -107,6 +107,8 @@ private slots:
     void destination_inside_the_checked_folder_is_refused();
     void existing_destination_is_replaced_only_after_yes_data();
     void existing_destination_is_replaced_only_after_yes();
+    void a_record_of_an_incomplete_check_is_saved_only_when_agreed_data();
+    void a_record_of_an_incomplete_check_is_saved_only_when_agreed();
     void html_result_superseded_while_the_dialog_was_open();
     void editing_the_folder_field_withdraws_only_the_html_report();
     void html_report_accepts_the_same_folder_spelled_differently();
@@ -224,6 +226,42 @@ void TestCheckExports::existing_destination_is_replaced_only_after_yes() {
     // Nothing was left beside the destination.
     QCOMPARE(QDir(fx.tree.path(u"out"_s)).entryList(QDir::Files | QDir::Hidden),
              QStringList{u"existing.txt"_s});
+}
+
+void TestCheckExports::a_record_of_an_incomplete_check_is_saved_only_when_agreed_data() {
+    QTest::addColumn<bool>("agreed");
+    QTest::newRow("no") << false;
+    QTest::newRow("yes") << true;
+}
+
+// A check that could not read part of the folder says so before its record is saved, and the record
+// names that part.
+void TestCheckExports::a_record_of_an_incomplete_check_is_saved_only_when_agreed() {
+    QFETCH(bool, agreed);
+    CheckFixture fx;
+    QVERIFY(QFile::link(fx.tree.root(), fx.folder + u"/outside"_s)); // a folder link the scan skips
+    CheckPageHarness h;
+    QVERIFY(h.run_check(fx.folder, fx.profile));
+    const QString destination = fx.tree.path(u"out/record.json"_s);
+    fx.tree.make_dir(u"out"_s);
+    h.dialogs->yes_no_answers.push_back(agreed);
+    h.dialogs->save_file_answers.push_back(destination);
+    h.page->exports().save_record();
+
+    QVERIFY(h.take_errors().isEmpty());
+    QCOMPARE(h.dialogs->yes_no_requests.size(), std::size_t(1));
+    QCOMPARE(h.dialogs->yes_no_requests.front().title, u"Save Incomplete Record?"_s);
+    QCOMPARE(h.dialogs->save_file_requests.size(), std::size_t(agreed ? 1 : 0));
+    QCOMPARE(QFile::exists(destination), agreed);
+    if (agreed) {
+        const norvale::Sha256Manifest record = norvale::load_manifest(destination);
+        QCOMPARE(record.not_recorded.size(), std::size_t(1));
+        QCOMPARE(record.not_recorded.front().relative_path, u"outside"_s);
+        QCOMPARE(
+            information_bodies(*h.dialogs),
+            QStringList{u"Export Complete: Saved record exported. It names 1 part of the folder that the "
+                        u"check could not read."_s});
+    }
 }
 
 void TestCheckExports::html_result_superseded_while_the_dialog_was_open() {
