@@ -6,6 +6,8 @@
 
 #include <QDir>
 
+#include <algorithm>
+
 #include <windows.h>
 
 namespace norvale::detail {

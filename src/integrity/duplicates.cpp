@@ -236,6 +236,18 @@ DuplicateDetectionResult detect_exact_duplicates(const ScanInventory& inventory,
                     *file, u"File size changed after scan; duplicate result for this file is unreliable."_s);
                 continue;
             }
+            // The bytes read must still be the file's, and the path must still name it.
+            const auto after = opened->state(error);
+            const auto at_path = opener.last_path_state(error);
+            if (!after || !at_path || after->size_bytes != current->size_bytes ||
+                after->modified_at_utc != current->modified_at_utc ||
+                after->changed_at_utc != current->changed_at_utc || at_path->file_id != after->file_id ||
+                at_path->device_id != after->device_id) {
+                report_problem(
+                    *file,
+                    u"File changed while it was hashed; duplicate result for this file is unreliable."_s);
+                continue;
+            }
             ++result.hashed_file_count;
             result.hashed_total_bytes += file->size_bytes;
             ++result.processed_candidate_count;

@@ -207,6 +207,31 @@ private slots:
         }
     }
 
+    // A file renamed over while its content is compared is not taken for a duplicate of anything.
+    void duplicate_detection_sees_a_rename_while_reading() {
+        TempTree tree;
+        const QByteArray content(3 * kMiB, 'd');
+        const QString a = tree.write_file(u"pkg/a.bin"_s, content);
+        tree.write_file(u"pkg/b.bin"_s, content);
+        const QString other = tree.write_file(u"other.bin"_s, content);
+        const ScanInventory inventory = scan_folder(tree.path(u"pkg"_s));
+        int tests = 0;
+        // Tests: before a.bin, before reading it, then one per chunk: the fourth follows its first chunk.
+        const CancelCheck rename_during_first_read = [&] {
+            if (++tests == 4) {
+                must(::rename(QFile::encodeName(other), QFile::encodeName(a)) == 0, "rename");
+            }
+            return false;
+        };
+        const DuplicateDetectionResult result =
+            detect_exact_duplicates(inventory, DEFAULT_HASH_CHUNK_SIZE, rename_during_first_read);
+        QVERIFY(result.groups.empty());
+        QCOMPARE(result.issues.size(), std::size_t(1));
+        QCOMPARE(*result.issues.front().relative_path, u"a.bin"_s);
+        QCOMPARE(result.issues.front().explanation,
+                 u"File changed while it was hashed; duplicate result for this file is unreliable."_s);
+    }
+
     // Duplicate detection reads through the same guarded opening.
     void duplicate_detection_never_follows_a_swapped_link() {
         TempTree tree;
