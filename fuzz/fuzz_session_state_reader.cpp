@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 using namespace Qt::StringLiterals;
@@ -15,8 +16,10 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-void require(bool condition) {
+// Names the broken promise by its line before stopping, so a finding reads at a glance.
+void require(bool condition, int line = __builtin_LINE()) {
     if (!condition) {
+        std::fprintf(stderr, "requirement at %s:%d does not hold\n", __FILE__, line);
         std::abort();
     }
 }

@@ -4,10 +4,10 @@
 
 #include "core/directory_listing.h"
 #include "support/error.h"
+#include "support/text.h"
 
 #include <QDir>
 #include <QFile>
-#include <QStringDecoder>
 
 #include <cerrno>
 #include <cstdlib>
@@ -86,13 +86,14 @@ void decode_name(const char* bytes, std::size_t length, ListedEntry& entry) {
         entry.name_representable = true;
         return;
     }
-    // A leading U+FEFF is part of the name, not a byte-order mark to drop.
-    QStringDecoder decoder(QStringConverter::Utf8,
-                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
-    entry.name = decoder(QByteArrayView(bytes, size));
-    const QByteArray round_trip = entry.name.toUtf8();
-    entry.name_representable =
-        round_trip.size() == size && std::memcmp(round_trip.constData(), bytes, length) == 0;
+    // Strict UTF-8 round-trips exactly; a leading U+FEFF is part of the name, not a byte-order mark.
+    if (std::optional<QString> text = decode_utf8_strict(QByteArray::fromRawData(bytes, size))) {
+        entry.name = std::move(*text);
+        entry.name_representable = true;
+        return;
+    }
+    entry.name = QString::fromUtf8(bytes, size);
+    entry.name_representable = false;
 }
 
 } // namespace

@@ -112,20 +112,40 @@ QString redact_posix_home(const QString& path) {
 
 } // namespace
 
+namespace {
+
+QString redact_once(const QString& text) {
+    QString result = text;
+    result.replace(email_pattern(), u"<REDACTED-EMAIL>"_s);
+    result.replace(windows_user_folder_pattern(), u"\\1<user>"_s);
+    result.replace(posix_user_folder_pattern(), u"\\1<user>"_s);
+    result = replace_paths(result, windows_absolute_path_pattern(), u'\\', 1);
+    result = replace_paths(result, posix_absolute_path_pattern(), u'/', 0);
+    result.replace(label_pattern(), u"\\1=<REDACTED-LABEL>"_s);
+    result.replace(json_label_pattern(), u"\\1<REDACTED-LABEL>\""_s);
+    for (const QRegularExpression& pattern : credential_patterns()) {
+        result.replace(pattern, u"\\1<REDACTED>"_s);
+    }
+    return result;
+}
+
+} // namespace
+
 QString redact_text(const QString& text) {
     try {
+        // A replacement can bring pieces together that the patterns then see afresh ("a/home/x" after
+        // the name before it was redacted): passes repeat until nothing changes.
+        constexpr int kMaxPasses = 4;
         QString result = text;
-        result.replace(email_pattern(), u"<REDACTED-EMAIL>"_s);
-        result.replace(windows_user_folder_pattern(), u"\\1<user>"_s);
-        result.replace(posix_user_folder_pattern(), u"\\1<user>"_s);
-        result = replace_paths(result, windows_absolute_path_pattern(), u'\\', 1);
-        result = replace_paths(result, posix_absolute_path_pattern(), u'/', 0);
-        result.replace(label_pattern(), u"\\1=<REDACTED-LABEL>"_s);
-        result.replace(json_label_pattern(), u"\\1<REDACTED-LABEL>\""_s);
-        for (const QRegularExpression& pattern : credential_patterns()) {
-            result.replace(pattern, u"\\1<REDACTED>"_s);
+        for (int pass = 0; pass < kMaxPasses; ++pass) {
+            QString again = redact_once(result);
+            if (again == result) {
+                return result;
+            }
+            result = std::move(again);
         }
-        return result;
+        // Still changing: hide everything rather than pass on what may be left.
+        return u"<REDACTED>"_s;
     } catch (...) {
         // Only memory exhaustion gets here; hide everything rather than pass the text on.
         return u"<REDACTED>"_s;

@@ -387,4 +387,12 @@ QByteArray write_ordered_json(const JsonValue& value, bool ascii_only, bool fina
     return QByteArray::fromStdString(text);
 }
 
+QString from_json_string(const std::string& text) {
+    if (text.size() < 3 || text.compare(0, 3, "\xEF\xBB\xBF") != 0) {
+        return QString::fromStdString(text);
+    }
+    // The parser has checked the UTF-8 already.
+    return decode_utf8_strict(QByteArray::fromStdString(text)).value_or(QString::fromStdString(text));
+}
+
 } // namespace norvale

@@ -73,8 +73,8 @@ QByteArray write_ordered_json(const JsonValue& value, bool ascii_only, bool fina
 inline std::string to_json_string(const QString& text) {
     return text.toStdString();
 }
-inline QString from_json_string(const std::string& text) {
-    return QString::fromStdString(text);
-}
+// A JSON string's text. A leading U+FEFF is part of the string (a name may begin with it), not a
+// byte-order mark to drop, as QString::fromStdString would.
+QString from_json_string(const std::string& text);
 
 } // namespace norvale

@@ -62,8 +62,17 @@ VerificationRows build_verification_rows(const ManifestVerificationResult& verif
     for (const ScanIssue& issue : verification.scan_issues) {
         rows.push_back({u"Scan Issue"_s, issue.relative_path.value_or(u"-"_s), issue.message});
     }
+    for (const RecordGap& gap : verification.record_gaps) {
+        rows.push_back({u"Not in Saved Record"_s, gap.relative_path,
+                        u"The saved record does not cover this path: when it was made, %1."_s.arg(
+                            record_gap_reason_text(gap.reason))});
+    }
     if (rows.empty() && verification.status == VerificationStatus::EXACT_MATCH) {
         rows.push_back({u"Exact Match"_s, u"-"_s, u"All files in this folder match the saved record."_s});
+    }
+    for (const QString& path : verification.non_regular_paths) {
+        rows.push_back({u"Not Examined"_s, path,
+                        u"Not a regular file (a link, pipe, socket or device); its content was not read."_s});
     }
 
     stable_sort_by_folded_columns(rows, [](const VerificationRow& row) {

@@ -11,7 +11,8 @@ namespace norvale {
 
 // One line of the verification results table.
 struct VerificationRow {
-    QString kind_label; // "Exact Match", "Missing", "Modified", "Scan Issue", "Unexpected"
+    QString kind_label; // "Exact Match", "Missing", "Modified", "Not Examined", "Not in Saved Record",
+                        // "Scan Issue", "Unexpected"
     QString path;
     QString detail;
 

@@ -84,6 +84,12 @@ void TestRedaction::redaction_is_stable_when_repeated() {
     const QString once = redact_text(text);
     QCOMPARE(redact_text(once), once);
     QVERIFY(!once.contains(u"jane"_s));
+
+    // A user folder that only shows once the name before it has been redacted.
+    const QString joined = u"|/home/y?token=a/home/jane/x"_s;
+    const QString joined_once = redact_text(joined);
+    QCOMPARE(redact_text(joined_once), joined_once);
+    QVERIFY2(!joined_once.contains(u"jane"_s), qPrintable(joined_once));
 }
 
 void TestRedaction::redacts_user_folder_of_summary_path_data() {

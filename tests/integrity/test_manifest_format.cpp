@@ -246,6 +246,13 @@ private slots:
                u"ROOT_TYPE_UNCONFIRMED, ROOT_UNAVAILABLE, SCANNER_ERROR_GENERIC."_s;
     }
 
+    // U+FEFF at the start of a name is part of it, in the record file as in the folder.
+    void a_name_starting_with_u_feff_survives_the_file() {
+        const Sha256Manifest manifest =
+            record(u"\uFEFFP"_s, {{u"a.txt"_s, 3, kDigestB}, {u"\uFEFFa.txt"_s, 3, kDigestA}});
+        QCOMPARE(manifest_from_json_text(manifest_to_json_text(manifest)), manifest);
+    }
+
     // A record that could not read everything names the parts in its file, between the version and
     // the package name, and reads back the same; a complete record never has the field.
     void gaps_are_written_and_read_back() {

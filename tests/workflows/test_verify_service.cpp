@@ -118,6 +118,27 @@ private slots:
                  u"the path was not found among examined files."_s);
     }
 
+    // What the record does not cover and what was not read are rows of their own; an exact match
+    // with links beside it still says so.
+    void parts_not_covered_and_entries_not_read_are_rows() {
+        ManifestVerificationResult result;
+        result.status = VerificationStatus::EXACT_MATCH;
+        result.non_regular_paths = {u"link.txt"_s};
+        const QString not_read =
+            u"Not a regular file (a link, pipe, socket or device); its content was not read."_s;
+        QCOMPARE(describe(build_verification_rows(result)),
+                 (QStringList{u"Exact Match | - | All files in this folder match the saved record."_s,
+                              u"Not Examined | link.txt | "_s + not_read}));
+
+        result.status = VerificationStatus::MISMATCH;
+        result.record_gaps = {{u"locked"_s, u"DIRECTORY_ENUMERATION_FAILED"_s}};
+        QCOMPARE(
+            describe(build_verification_rows(result)),
+            (QStringList{u"Not Examined | link.txt | "_s + not_read,
+                         u"Not in Saved Record | locked | The saved record does not cover this path: when it "
+                         u"was made, the folder could not be listed."_s}));
+    }
+
     void reference_names_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("expected");
