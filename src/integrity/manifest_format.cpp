@@ -441,13 +441,10 @@ Sha256Manifest load_manifest(const QString& path) {
     return manifest_from_file_content(file.bytes, path);
 }
 
-void save_manifest(const Sha256Manifest& manifest, const QString& destination, bool overwrite,
-                   const std::optional<QString>& audit_root) {
-    validate_manifest(manifest);
-    // A record the reader would refuse is never written: it could not be verified against.
-    if (static_cast<qint64>(manifest.files.size()) > MANIFEST_MAX_FILE_ENTRIES) {
-        fail(u"Manifest files entry count exceeds safe limit (%1)."_s.arg(MANIFEST_MAX_FILE_ENTRIES));
-    }
+namespace {
+
+ExportRequest manifest_export_request(const QString& destination, bool overwrite,
+                                      const std::optional<QString>& audit_root) {
     ExportRequest request;
     request.destination = destination;
     request.overwrite = overwrite;
@@ -456,6 +453,28 @@ void save_manifest(const Sha256Manifest& manifest, const QString& destination, b
     }
     request.variant = export_write_variant(Exporter::SavedRecord);
     request.messages = export_messages(Exporter::SavedRecord);
+    return request;
+}
+
+} // namespace
+
+void check_manifest_destination(const QString& destination, bool overwrite,
+                                const std::optional<QString>& audit_root) {
+    try {
+        check_export_destination_writable(manifest_export_request(destination, overwrite, audit_root));
+    } catch (const ExportWriteError& error) {
+        throw ManifestIOError(error.message());
+    }
+}
+
+void save_manifest(const Sha256Manifest& manifest, const QString& destination, bool overwrite,
+                   const std::optional<QString>& audit_root) {
+    validate_manifest(manifest);
+    // A record the reader would refuse is never written: it could not be verified against.
+    if (static_cast<qint64>(manifest.files.size()) > MANIFEST_MAX_FILE_ENTRIES) {
+        fail(u"Manifest files entry count exceeds safe limit (%1)."_s.arg(MANIFEST_MAX_FILE_ENTRIES));
+    }
+    const ExportRequest request = manifest_export_request(destination, overwrite, audit_root);
     try {
         write_export(request, [&manifest] {
             QByteArray bytes = unchecked_bytes(manifest);

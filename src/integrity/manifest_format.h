@@ -36,6 +36,12 @@ Sha256Manifest manifest_from_file_content(const QByteArray& content, const QStri
 // and ManifestValidationError for its content.
 Sha256Manifest load_manifest(const QString& path);
 
+// Everything save_manifest will need of `destination`, known before a record is made: the export
+// guard's tests and a file really written in its folder. Throws ManifestIOError with the exporter's
+// message.
+void check_manifest_destination(const QString& destination, bool overwrite = false,
+                                const std::optional<QString>& audit_root = std::nullopt);
+
 // Writes the record to `destination` by the export procedure, refusing the audit root and
 // anything inside it. Throws ManifestValidationError for an invalid record or one the reader would
 // refuse (more than 500,000 entries or 64 MiB of text), and ManifestIOError when the destination is

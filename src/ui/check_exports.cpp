@@ -193,6 +193,8 @@ void CheckExports::save_record() {
               {u"file_count"_s, static_cast<qint64>(result->inventory.files.size())}});
     std::shared_ptr<const Sha256Manifest> record;
     try {
+        // A destination that cannot be written is found before every file is hashed.
+        check_manifest_destination(destination->path, destination->overwrite, root);
         record =
             std::make_shared<const Sha256Manifest>(build_manifest(result->inventory, folder_name_or({})));
         state.last_saved_record_snapshot = record;
