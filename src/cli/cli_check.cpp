@@ -170,13 +170,10 @@ int run_check(const QStringList& arguments) {
     const UtcMicros completed = now_utc_micros();
     stop_if_interrupted();
 
+    std::optional<QString> record_name;
     // Staged first, moved into place together: a failure or interrupt leaves every destination as it was.
-    ExportBatch batch;
-    {
-        const ExportBatch::Scope staging(batch);
-        std::optional<QString> record_name;
-        for (const PlannedOutput& output : outputs) {
-            stop_if_interrupted();
+    const WrittenOutputs written =
+        write_outputs_together(outputs, kCancelled, [&](const PlannedOutput& output) {
             if (output.kind == u"record"_s) {
                 const Sha256Manifest manifest = hash_record(*result);
                 stop_if_interrupted();
@@ -210,10 +207,7 @@ int run_check(const QStringList& arguments) {
                 };
                 export_pdf_receipt(build_pdf_receipt_data(input), output.path, overwrite, root);
             }
-        }
-    }
-    stop_if_interrupted();
-    const WrittenOutputs written = commit_outputs(batch, outputs);
+        });
 
     const OverallResult outcome = result->summary.overall_result;
     const bool good = outcome == OverallResult::PASS ||

@@ -52,12 +52,6 @@ void run_service(Work&& work, ProgressBoard& board, const QString& cancelled_mes
     }
 }
 
-void stop_if_interrupted(const QString& cancelled_message) {
-    if (interrupted()) {
-        throw InterruptedError(cancelled_message);
-    }
-}
-
 QString plural(qint64 count, const QString& one, const QString& many) {
     return QString::number(count) + u" "_s + (count == 1 ? one : many);
 }
@@ -135,11 +129,8 @@ int run_record(const QStringList& arguments) {
         board, cancelled);
 
     // Staged first, moved into place together: a failure or interrupt leaves every destination as it was.
-    ExportBatch batch;
-    {
-        const ExportBatch::Scope staging(batch);
-        for (const PlannedOutput& output : outputs) {
-            stop_if_interrupted(cancelled);
+    const WrittenOutputs written =
+        write_outputs_together(outputs, cancelled, [&](const PlannedOutput& output) {
             if (output.kind == u"record"_s) {
                 save_manifest(manifest, output.path, overwrite, root);
             } else if (output.kind == u"inventory_csv"_s) {
@@ -147,10 +138,7 @@ int run_record(const QStringList& arguments) {
             } else {
                 export_manifest_sha256(manifest, output.path, overwrite, root);
             }
-        }
-    }
-    stop_if_interrupted(cancelled);
-    const WrittenOutputs written = commit_outputs(batch, outputs);
+        });
 
     // A record that could not see every file is saved, naming what it does not cover in its own file;
     // it is not a complete account of the folder.
@@ -262,11 +250,8 @@ int run_verify(const QStringList& arguments) {
     const QString report_text = render_verification_recipient_report(report);
 
     // Staged first, moved into place together: a failure or interrupt leaves every destination as it was.
-    ExportBatch batch;
-    {
-        const ExportBatch::Scope staging(batch);
-        for (const PlannedOutput& output : outputs) {
-            stop_if_interrupted(cancelled);
+    const WrittenOutputs written =
+        write_outputs_together(outputs, cancelled, [&](const PlannedOutput& output) {
             if (output.kind == u"csv"_s) {
                 export_verification_csv(verification, output.path, overwrite, root);
             } else if (output.kind == u"html"_s) {
@@ -276,10 +261,7 @@ int run_verify(const QStringList& arguments) {
             } else {
                 export_verification_report_text(report_text, output.path, overwrite, root);
             }
-        }
-    }
-    stop_if_interrupted(cancelled);
-    const WrittenOutputs written = commit_outputs(batch, outputs);
+        });
 
     const bool exact = verification.status == VerificationStatus::EXACT_MATCH;
     const int exit_code = exact ? EXIT_GOOD : EXIT_NOT_GOOD;
@@ -385,11 +367,8 @@ int run_compare(const QStringList& arguments) {
     }
 
     // Staged first, moved into place together: a failure or interrupt leaves every destination as it was.
-    ExportBatch batch;
-    {
-        const ExportBatch::Scope staging(batch);
-        for (const PlannedOutput& output : outputs) {
-            stop_if_interrupted(cancelled);
+    const WrittenOutputs written =
+        write_outputs_together(outputs, cancelled, [&](const PlannedOutput& output) {
             if (output.kind == u"csv"_s) {
                 export_comparison_csv(comparison, output.path, overwrite, protected_roots);
             } else {
@@ -406,10 +385,7 @@ int run_compare(const QStringList& arguments) {
                 export_comparison_html(render_comparison_html(data), output.path, overwrite,
                                        {old_resolved, new_resolved});
             }
-        }
-    }
-    stop_if_interrupted(cancelled);
-    const WrittenOutputs written = commit_outputs(batch, outputs);
+        });
 
     // Folders that could not be read completely, or records that do not cover their folders, cannot
     // show that nothing changed.

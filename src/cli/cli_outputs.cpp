@@ -1,5 +1,8 @@
 #include "cli/cli_outputs.h"
 
+#include "cli/cli_console.h"
+#include "cli/cli_interrupt.h"
+
 #include "integrity/path_safety.h"
 #include "reports/report_text.h"
 
@@ -99,6 +102,25 @@ WrittenOutputs commit_outputs(ExportBatch& batch, const std::vector<PlannedOutpu
         written.add(outputs[i]);
     }
     return written;
+}
+
+WrittenOutputs write_outputs_together(const std::vector<PlannedOutput>& outputs,
+                                      const QString& cancelled_message,
+                                      const std::function<void(const PlannedOutput&)>& write_one) {
+    ExportBatch batch;
+    {
+        const ExportBatch::Scope staging(batch);
+        for (const PlannedOutput& output : outputs) {
+            if (interrupted()) {
+                throw InterruptedError(cancelled_message);
+            }
+            write_one(output);
+        }
+    }
+    if (interrupted()) {
+        throw InterruptedError(cancelled_message);
+    }
+    return commit_outputs(batch, outputs);
 }
 
 } // namespace norvale::cli

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 namespace norvale::cli {
@@ -48,6 +49,14 @@ public:
 private:
     WrittenOutputs m_written;
 };
+
+// Writes the outputs of one run as a unit: `write_one` exports each in turn (staged out of sight),
+// with an interrupt test before each, and then all are moved into place together. An interrupt or a
+// failure before the move leaves every destination as it was. Throws InterruptedError with
+// `cancelled_message`, or what commit_outputs throws.
+WrittenOutputs write_outputs_together(const std::vector<PlannedOutput>& outputs,
+                                      const QString& cancelled_message,
+                                      const std::function<void(const PlannedOutput&)>& write_one);
 
 // Moves the outputs staged in `batch` (staged in the order of `outputs`) into place and returns
 // them as written. Throws PartlyWrittenError when one fails after others were written, Error when

@@ -1,5 +1,6 @@
 #include "core/directory_listing.h"
 #include "core/scanner.h"
+#include "fixtures/error_message.h"
 #include "fixtures/inventory_builder.h"
 #include "fixtures/temp_tree.h"
 #include "fixtures/unprivileged_run.h"
@@ -15,6 +16,7 @@
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
+using norvale::test::error_of;
 using norvale::test::InventoryBuilder;
 using norvale::test::TempTree;
 
@@ -33,15 +35,6 @@ void set_mtime(const QString& path, UtcMicros micros) {
     times[1].tv_sec = static_cast<time_t>(micros / 1000000);
     times[1].tv_nsec = static_cast<long>((micros % 1000000) * 1000);
     QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0);
-}
-
-template <typename Error> QString error_of(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Error& error) {
-        return error.message();
-    }
-    return u"(no error)"_s;
 }
 
 FileRecord& file_in(ScanInventory& inventory, const QString& relative_path) {

@@ -1,4 +1,5 @@
 #include "core/scanner.h"
+#include "fixtures/error_message.h"
 #include "fixtures/temp_tree.h"
 #include "integrity/manifest_generation.h"
 #include "integrity/manifest_verification.h"
@@ -11,6 +12,7 @@
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
+using norvale::test::error_of;
 using norvale::test::TempTree;
 
 namespace norvale {
@@ -34,15 +36,6 @@ struct Package {
 
     QString root() const { return tree.path(u"pkg"_s); }
 };
-
-template <typename Error> QString error_of(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Error& error) {
-        return error.message();
-    }
-    return u"(no error)"_s;
-}
 
 } // namespace
 

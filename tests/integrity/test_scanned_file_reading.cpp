@@ -1,4 +1,5 @@
 #include "core/scanner.h"
+#include "fixtures/error_message.h"
 #include "fixtures/temp_tree.h"
 #include "integrity/duplicates.h"
 #include "integrity/manifest_generation.h"
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
+using norvale::test::error_of;
 using norvale::test::TempTree;
 
 namespace norvale {
@@ -33,15 +35,6 @@ void must(bool ok, const char* what) {
     if (!ok) {
         qFatal("test set-up failed: %s (%s)", what, strerror(errno));
     }
-}
-
-template <typename Error> QString error_of(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Error& error) {
-        return error.message();
-    }
-    return u"(no error)"_s;
 }
 
 // The outcome of a verification as one line: the status, or the error that stopped it.

@@ -1,4 +1,5 @@
 #include "core/scanner.h"
+#include "fixtures/error_message.h"
 #include "fixtures/temp_tree.h"
 #include "integrity/manifest_generation.h"
 #include "integrity/manifest_verification.h"
@@ -9,6 +10,7 @@
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
+using norvale::test::error_of;
 using norvale::test::TempTree;
 
 namespace norvale {
@@ -53,15 +55,6 @@ std::vector<const FileRecord*> regular_files(const ScanInventory& inventory) {
         }
     }
     return files;
-}
-
-template <typename Error> QString error_of(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Error& error) {
-        return error.message();
-    }
-    return u"(no error)"_s;
 }
 
 } // namespace
