@@ -1,3 +1,4 @@
+#include "fixtures/process_run.h"
 #include "fixtures/temp_tree.h"
 
 #include "diagnostics/version.h"
@@ -24,11 +25,7 @@ using norvale::test::TempTree;
 
 namespace {
 
-struct CliRun {
-    int exit_code = -1;
-    QString out;
-    QString err;
-};
+using CliRun = norvale::test::ProcessRun;
 
 const QByteArray kProfile = R"({
   "created_utc": null,
@@ -72,20 +69,7 @@ private:
     QString path(const QString& relative) const { return m_tree->path(relative); }
 
     CliRun run_cli(const QStringList& arguments) const {
-        QProcess process;
-        process.setWorkingDirectory(m_tree->root());
-        process.start(QStringLiteral(NORVALE_CLI_PATH), arguments);
-        CliRun run;
-        if (!process.waitForFinished(300000) || process.exitStatus() != QProcess::NormalExit) {
-            process.kill();
-            process.waitForFinished();
-            run.err = u"did not finish normally"_s;
-            return run;
-        }
-        run.exit_code = process.exitCode();
-        run.out = QString::fromUtf8(process.readAllStandardOutput());
-        run.err = QString::fromUtf8(process.readAllStandardError());
-        return run;
+        return norvale::test::run_process(QStringLiteral(NORVALE_CLI_PATH), arguments, m_tree->root());
     }
 
     // A saved record of the fixture package, made by the tool itself.

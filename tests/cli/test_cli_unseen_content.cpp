@@ -1,3 +1,4 @@
+#include "fixtures/process_run.h"
 #include "fixtures/temp_tree.h"
 
 #include "integrity/manifest_format.h"
@@ -24,11 +25,7 @@ using norvale::test::TempTree;
 
 namespace {
 
-struct CliRun {
-    int exit_code = -1;
-    QString out;
-    QString err;
-};
+using CliRun = norvale::test::ProcessRun;
 
 QJsonObject parse_json(const QString& text) {
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
@@ -99,20 +96,8 @@ private:
     QString path(const QString& relative) const { return m_tree->path(relative); }
 
     CliRun run_cli(const QStringList& arguments, int timeout_ms = 300000) const {
-        QProcess process;
-        process.setWorkingDirectory(m_tree->root());
-        process.start(QStringLiteral(NORVALE_CLI_PATH), arguments);
-        CliRun run;
-        if (!process.waitForFinished(timeout_ms) || process.exitStatus() != QProcess::NormalExit) {
-            process.kill();
-            process.waitForFinished();
-            run.err = u"did not finish normally"_s;
-            return run;
-        }
-        run.exit_code = process.exitCode();
-        run.out = QString::fromUtf8(process.readAllStandardOutput());
-        run.err = QString::fromUtf8(process.readAllStandardError());
-        return run;
+        return norvale::test::run_process(QStringLiteral(NORVALE_CLI_PATH), arguments, m_tree->root(),
+                                          timeout_ms);
     }
 
 private slots:
