@@ -125,9 +125,8 @@ std::optional<QString> record_size_problem(const ScanInventory& inventory, const
     const qint64 size = expected_record_json_size(inventory, package_name);
     if (size > MANIFEST_MAX_JSON_BYTES) {
         constexpr double kMiB = 1048576.0;
-        return u"A saved record of this folder would take %1 MiB, but a saved record can be at most %2 MiB: "
-               u"it "
-               u"could not be read back. Record parts of the folder separately."_s.arg(
+        return u"A saved record of this folder would take %1 MiB, but a saved record can be at most "
+               u"%2 MiB: it could not be read back. Record parts of the folder separately."_s.arg(
                    QString::number(static_cast<double>(size) / kMiB, 'f', 1),
                    QString::number(MANIFEST_MAX_JSON_BYTES / 1048576));
     }
