@@ -64,7 +64,9 @@ inside FOLDER.
 Options:
   --output FILE          where to save the record
   --name NAME            package name in the record (default: the folder's name)
-  --inventory-csv FILE   also save the record inventory CSV
+  --inventory-csv FILE   also save the record inventory CSV (a name a spreadsheet would
+                         read as a formula starts with an apostrophe there; the record
+                         and the SHA-256 list keep every name exactly)
   --sha256-list FILE     also save a SHA-256 checksum list (sha256sum format)
   --overwrite            replace output files that already exist
   --json                 print one JSON document instead of the summary

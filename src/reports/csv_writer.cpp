@@ -32,6 +32,10 @@ QString csv_line(const QStringList& fields) {
     return line;
 }
 
+QString readable_csv_cell(const QString& value) {
+    return sanitize_for_spreadsheet(show_bidi_controls(value));
+}
+
 QString build_sorted_csv_report(const QStringList& columns, std::vector<CsvReportRow> rows) {
     // Fold every sort text once, not once per comparison.
     struct Keyed {
@@ -68,7 +72,7 @@ QString build_sorted_csv_report(const QStringList& columns, std::vector<CsvRepor
         QStringList cells;
         cells.reserve(rows[key.index].cells.size());
         for (const QString& cell : rows[key.index].cells) {
-            cells.append(sanitize_for_spreadsheet(show_bidi_controls(cell)));
+            cells.append(readable_csv_cell(cell));
         }
         text += csv_line(cells);
     }

@@ -18,6 +18,11 @@ QString csv_field(const QString& value);
 // The fields joined by commas, ending in a single line feed.
 QString csv_line(const QStringList& fields);
 
+// A cell as every CSV export writes it: bidirectional controls shown as markers
+// (show_bidi_controls), then sanitised so that a spreadsheet shows it as text instead of
+// evaluating it (sanitize_for_spreadsheet). Names come from outside, so none may become a formula.
+QString readable_csv_cell(const QString& value);
+
 // A report row: its cells serialised (not yet sanitised) in column order, a rank that sorts first,
 // and the serialised texts that break ties, in the order they count.
 struct CsvReportRow {
@@ -27,8 +32,7 @@ struct CsvReportRow {
 };
 
 // The header and the rows sorted stably by rank, then by the case-folded sort texts compared by
-// code point, every cell with its bidirectional controls shown (show_bidi_controls) and sanitised
-// for spreadsheets.
+// code point, every cell written as readable_csv_cell.
 QString build_sorted_csv_report(const QStringList& columns, std::vector<CsvReportRow> rows);
 
 // Writes UTF-8 text through the export procedure with the exporter's messages and rethrows a

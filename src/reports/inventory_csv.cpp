@@ -27,7 +27,7 @@ QString build_manifest_inventory_csv_text(const Sha256Manifest& manifest) {
     QString text = csv_line(MANIFEST_INVENTORY_CSV_COLUMNS);
     for (const ManifestEntry& entry : entries_in_identity_order(manifest)) {
         text += csv_line(
-            {show_bidi_controls(entry.relative_path), QString::number(entry.size_bytes), entry.sha256});
+            {readable_csv_cell(entry.relative_path), QString::number(entry.size_bytes), entry.sha256});
     }
     return text;
 }

@@ -17,10 +17,10 @@ inline const QStringList MANIFEST_INVENTORY_CSV_COLUMNS = {
 // The record's entries in a stable order of their path identity keys, compared by code point.
 std::vector<ManifestEntry> entries_in_identity_order(const Sha256Manifest& manifest);
 
-// Path, size and digest per entry in the CSV dialect of the reports. Values are written without
-// spreadsheet sanitising, as a changed path would no longer name the file; only bidirectional
-// controls in a path are shown as markers (show_bidi_controls), because a spreadsheet would draw
-// the name reordered. The saved record and the checksum list keep every path exactly.
+// Path, size and digest per entry in the CSV dialect of the reports, each path written as
+// readable_csv_cell like every report cell: a hostile name must not become a live formula in the
+// spreadsheet of whoever opens the inventory. The saved record and the checksum list keep every
+// path exactly, for tools.
 QString build_manifest_inventory_csv_text(const Sha256Manifest& manifest);
 
 // Never into `audit_root` or anything inside it, never over an existing file unless `overwrite`.

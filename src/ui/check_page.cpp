@@ -629,6 +629,12 @@ QWidget* CheckPage::build_exports_card() {
     menu->setStyleSheet(MORE_EXPORTS_MENU_SHEET);
     m_inventory_action = menu->addAction(u"Save Record Inventory CSV"_s);
     m_checksums_action = menu->addAction(u"Save SHA-256 Checksums"_s);
+    m_inventory_action->setToolTip(
+        u"Save the path, size and SHA-256 of every file as CSV for a spreadsheet. A name that a spreadsheet "
+        u"would read as a formula starts with an apostrophe there; the saved record and the SHA-256 "
+        u"checksums keep every name exactly."_s);
+    m_checksums_action->setToolTip(u"Save a SHA-256 checksum list that sha256sum -c can verify."_s);
+    menu->setToolTipsVisible(true);
     m_more_exports_button->setMenu(menu);
     for (QPushButton* button : {m_save_csv_button, m_save_pdf_button, m_save_record_button,
                                 m_save_html_button, m_more_exports_button}) {

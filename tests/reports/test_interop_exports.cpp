@@ -58,8 +58,8 @@ private slots:
         });
         QCOMPARE(build_manifest_inventory_csv_text(manifest),
                  u"relative_path,size_bytes,sha256\n"
-                 "=sum.txt,5,"_s +
-                     digest('e') + u"\n\"=x,y.txt\",0,"_s + digest('f') + u"\nA.txt,1,"_s + digest('a') +
+                 "'=sum.txt,5,"_s +
+                     digest('e') + u"\n\"'=x,y.txt\",0,"_s + digest('f') + u"\nA.txt,1,"_s + digest('a') +
                      u"\nb.txt,22,"_s + digest('b') + u"\nc/d.txt,333,"_s + digest('c') + u"\n"_s);
         QCOMPARE(build_manifest_sha256_text(manifest),
                  digest('e') + u" *=sum.txt\n"_s + digest('f') + u" *=x,y.txt\n"_s + digest('a') +
