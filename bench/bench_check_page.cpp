@@ -8,10 +8,10 @@
 
 #include "core/audit_issue.h"
 #include "diagnostics/diagnostics_runtime.h"
-#include "ui/check_page.h"
-#include "ui/findings_model.h"
-#include "ui/main_window.h"
-#include "ui/selvane_application.h"
+#include "ui/check/check_page.h"
+#include "ui/check/findings_model.h"
+#include "ui/shell/main_window.h"
+#include "ui/shell/selvane_application.h"
 #include "workflows/audit_worker_result.h"
 
 #include <QPixmap>

@@ -12,16 +12,16 @@ function(add_norvale_test)
   set_tests_properties(${ARG_NAME} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600)
 endfunction()
 
-# add_norvale_area_tests(LIBS lib ... [GUI]): one test per test_*.cpp file of the calling folder.
+# add_norvale_area_tests(TESTS name ... LIBS lib ... [GUI]): one test per name, built from
+# name.cpp of the calling folder; a name may hold a subfolder ("check/test_check_page").
 function(add_norvale_area_tests)
-  cmake_parse_arguments(ARG "GUI" "" "LIBS" ${ARGN})
-  file(GLOB test_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp")
-  foreach(source IN LISTS test_sources)
-    get_filename_component(name "${source}" NAME_WE)
+  cmake_parse_arguments(ARG "GUI" "" "TESTS;LIBS" ${ARGN})
+  foreach(test IN LISTS ARG_TESTS)
+    get_filename_component(name "${test}" NAME)
     if(ARG_GUI)
-      add_norvale_test(NAME ${name} SOURCES "${source}" LIBS ${ARG_LIBS} GUI)
+      add_norvale_test(NAME ${name} SOURCES "${CMAKE_CURRENT_SOURCE_DIR}/${test}.cpp" LIBS ${ARG_LIBS} GUI)
     else()
-      add_norvale_test(NAME ${name} SOURCES "${source}" LIBS ${ARG_LIBS})
+      add_norvale_test(NAME ${name} SOURCES "${CMAKE_CURRENT_SOURCE_DIR}/${test}.cpp" LIBS ${ARG_LIBS})
     endif()
   endforeach()
 endfunction()

@@ -1,6 +1,6 @@
 #include "diagnostics/diagnostics_runtime.h"
-#include "ui/main_window.h"
-#include "ui/selvane_application.h"
+#include "ui/shell/main_window.h"
+#include "ui/shell/selvane_application.h"
 
 int main(int argc, char** argv) {
     // Diagnostics come first so that even a failing start-up leaves a record.

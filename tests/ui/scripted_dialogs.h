@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/dialog_responder.h"
+#include "ui/shell/dialog_responder.h"
 
 #include <deque>
 #include <optional>

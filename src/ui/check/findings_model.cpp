@@ -1,0 +1,242 @@
+#include "ui/check/findings_model.h"
+
+#include "support/text.h"
+#include "ui/theme/glyphs.h"
+
+#include <QBrush>
+#include <QColor>
+
+#include <map>
+
+using namespace Qt::StringLiterals;
+
+namespace norvale {
+namespace {
+
+struct SeverityLook {
+    QString text;
+    QColor background;
+    QColor foreground;
+    QString glyph;
+};
+
+// FAIL, WARN, INFO: the severity cell's text, colours and glyph.
+const std::array<SeverityLook, 3>& severity_looks() {
+    static const std::array<SeverityLook, 3> looks{{
+        {u"FAIL"_s, QColor(u"#4a2028"_s), QColor(u"#ffb1be"_s), u"error"_s},
+        {u"WARN"_s, QColor(u"#4a3c1c"_s), QColor(u"#f5d78e"_s), u"warning"_s},
+        {u"INFO"_s, QColor(u"#20354a"_s), QColor(u"#abd3f3"_s), u"info"_s},
+    }};
+    return looks;
+}
+
+QString title_case_words(const QString& rule_id) {
+    QStringList words;
+    for (const QString& word : rule_id.split(u'_', Qt::SkipEmptyParts)) {
+        words << word.left(1).toUpper() + word.mid(1).toLower();
+    }
+    return words.join(u' ');
+}
+
+} // namespace
+
+QString to_string(IssueFilter filter) {
+    switch (filter) {
+    case IssueFilter::All:
+        return u"All"_s;
+    case IssueFilter::Fail:
+        return u"Fail"_s;
+    case IssueFilter::Warn:
+        return u"Warn"_s;
+    case IssueFilter::Info:
+        return u"Info"_s;
+    }
+    return u"All"_s;
+}
+
+IssueFilter parse_issue_filter(const QString& text) {
+    if (text == u"Fail"_s) {
+        return IssueFilter::Fail;
+    }
+    if (text == u"Warn"_s) {
+        return IssueFilter::Warn;
+    }
+    if (text == u"Info"_s) {
+        return IssueFilter::Info;
+    }
+    return IssueFilter::All;
+}
+
+QString friendly_rule_label(const QString& rule_id) {
+    static const std::map<QString, QString> labels{
+        {u"required_files"_s, u"Required files"_s},
+        {u"required_folders"_s, u"Required folders"_s},
+        {u"min_total_file_count"_s, u"Minimum file count"_s},
+        {u"max_total_file_count"_s, u"Maximum file count"_s},
+        {u"allowed_extensions"_s, u"Allowed extensions"_s},
+        {u"forbidden_extensions"_s, u"Forbidden extensions"_s},
+        {u"required_extension_present"_s, u"Required extensions"_s},
+        {u"min_file_size"_s, u"Minimum file size"_s},
+        {u"max_file_size"_s, u"Maximum file size"_s},
+        {u"empty_file"_s, u"Empty-file detection"_s},
+        {u"filename_validation"_s, u"Filename validation"_s},
+        {u"missing_sequence"_s, u"Numbered sequence validation"_s},
+        {u"duplicate_content"_s, u"Duplicate-content detection"_s},
+    };
+    const auto found = labels.find(rule_id);
+    return found != labels.end() ? found->second : title_case_words(rule_id);
+}
+
+QString finding_search_text(const AuditIssue& issue) {
+    const QStringList parts{issue.title,
+                            issue.explanation,
+                            issue.relative_path.value_or(QString()),
+                            friendly_rule_label(issue.rule_id),
+                            issue.rule_id,
+                            to_string(issue.issue_code),
+                            issue.expected.value_or(QString()),
+                            issue.actual.value_or(QString())};
+    return fold_case(parts.join(u'\n'));
+}
+
+FindingsModel::FindingsModel(QObject* parent)
+    : QAbstractTableModel(parent) {
+    for (std::size_t slot = 0; slot < m_icons.size(); ++slot) {
+        const SeverityLook& look = severity_looks()[slot];
+        m_icons[slot] = make_glyph_icon(look.glyph, look.foreground, 16);
+    }
+}
+
+FindingsModel::~FindingsModel() = default;
+
+int FindingsModel::severity_slot(Severity severity) {
+    switch (severity) {
+    case Severity::FAIL:
+        return 0;
+    case Severity::WARN:
+        return 1;
+    case Severity::INFO:
+        return 2;
+    }
+    return 0;
+}
+
+void FindingsModel::set_findings(std::shared_ptr<const std::vector<AuditIssue>> findings) {
+    beginResetModel();
+    m_findings = std::move(findings);
+    m_counts = {};
+    m_search_texts.clear();
+    m_rows.clear();
+    if (m_findings) {
+        const std::size_t size = m_findings->size();
+        m_search_texts.reserve(size);
+        m_rows.reserve(size);
+        for (std::size_t i = 0; i < size; ++i) {
+            const AuditIssue& issue = (*m_findings)[i];
+            ++m_counts[static_cast<std::size_t>(severity_slot(issue.severity))];
+            m_search_texts.push_back(finding_search_text(issue));
+            m_rows.push_back(static_cast<int>(i));
+        }
+    }
+    endResetModel();
+}
+
+void FindingsModel::clear() {
+    set_findings(nullptr);
+}
+
+void FindingsModel::apply_filter(IssueFilter filter, const QString& query) {
+    const QString folded_query = fold_case(query.trimmed());
+    std::vector<int> rows;
+    if (m_findings) {
+        rows.reserve(m_findings->size());
+        for (std::size_t i = 0; i < m_findings->size(); ++i) {
+            const Severity severity = (*m_findings)[i].severity;
+            const bool kept = filter == IssueFilter::All ||
+                              (filter == IssueFilter::Fail && severity == Severity::FAIL) ||
+                              (filter == IssueFilter::Warn && severity == Severity::WARN) ||
+                              (filter == IssueFilter::Info && severity == Severity::INFO);
+            if (kept && (folded_query.isEmpty() || m_search_texts[i].contains(folded_query))) {
+                rows.push_back(static_cast<int>(i));
+            }
+        }
+    }
+    if (rows == m_rows) {
+        return; // nothing to redraw
+    }
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+int FindingsModel::total_count() const {
+    return m_findings ? static_cast<int>(m_findings->size()) : 0;
+}
+
+int FindingsModel::count_of(Severity severity) const {
+    return m_counts[static_cast<std::size_t>(severity_slot(severity))];
+}
+
+const AuditIssue& FindingsModel::finding_at(int row) const {
+    return (*m_findings)[static_cast<std::size_t>(m_rows[static_cast<std::size_t>(row)])];
+}
+
+int FindingsModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : visible_count();
+}
+
+int FindingsModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : COLUMN_COUNT;
+}
+
+QVariant FindingsModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() < 0 || index.row() >= visible_count()) {
+        return {};
+    }
+    const AuditIssue& issue = finding_at(index.row());
+    const auto slot = static_cast<std::size_t>(severity_slot(issue.severity));
+    const int column = index.column();
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
+        switch (column) {
+        case SeverityColumn:
+            return role == Qt::DisplayRole ? severity_looks()[slot].text : QVariant();
+        case ProblemColumn:
+            return issue.title;
+        case PathColumn:
+            return issue.relative_path.value_or(QString());
+        case ExplanationColumn:
+            return issue.explanation;
+        case IssueCodeColumn:
+            return to_string(issue.issue_code);
+        default:
+            return {};
+        }
+    }
+    if (column != SeverityColumn) {
+        return {};
+    }
+    switch (role) {
+    case Qt::TextAlignmentRole:
+        return int(Qt::AlignCenter);
+    case Qt::BackgroundRole:
+        return QBrush(severity_looks()[slot].background);
+    case Qt::ForegroundRole:
+        return QBrush(severity_looks()[slot].foreground);
+    case Qt::DecorationRole:
+        return m_icons[slot];
+    default:
+        return {};
+    }
+}
+
+QVariant FindingsModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) {
+        return {};
+    }
+    static const std::array<QString, COLUMN_COUNT> headers{u"Severity"_s, u"Problem"_s, u"File / Folder"_s,
+                                                           u"Explanation"_s, u"Issue Code"_s};
+    return section >= 0 && section < COLUMN_COUNT ? QVariant(headers[static_cast<std::size_t>(section)])
+                                                  : QVariant();
+}
+
+} // namespace norvale

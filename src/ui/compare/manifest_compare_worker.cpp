@@ -1,0 +1,111 @@
+#include "ui/compare/manifest_compare_worker.h"
+
+#include "integrity/manifest_comparison.h"
+#include "integrity/manifest_format.h"
+#include "workflows/compare_service.h"
+#include "workflows/comparison_coverage.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+#include <exception>
+
+using namespace Qt::StringLiterals;
+
+namespace norvale {
+namespace {
+
+// A run-time refusal with the message the page shows.
+class CompareInputError : public Error {
+public:
+    using Error::Error;
+};
+
+qint64 whole_ms(const QElapsedTimer& clock) {
+    return std::max<qint64>(0, clock.elapsed());
+}
+
+} // namespace
+
+ManifestCompareWorker::ManifestCompareWorker(QString old_manifest_path, QString new_manifest_path)
+    : m_old_manifest_path(std::move(old_manifest_path))
+    , m_new_manifest_path(std::move(new_manifest_path)) {
+    register_compare_worker_metatypes();
+}
+
+void ManifestCompareWorker::run() {
+    emit started();
+    try {
+        emit_completed(execute());
+    } catch (const Error& error) {
+        emit_failed(error.message());
+    } catch (const std::exception& error) {
+        emit_failed(QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+        emit_failed(u"Unexpected error while comparing saved records."_s);
+    }
+}
+
+CompareWorkerResultPtr ManifestCompareWorker::execute() {
+    QElapsedTimer total;
+    total.start();
+    if (!QFileInfo(m_old_manifest_path).isFile()) {
+        throw CompareInputError(u"Selected old manifest is missing or not a file."_s);
+    }
+    if (!QFileInfo(m_new_manifest_path).isFile()) {
+        throw CompareInputError(u"Selected new manifest is missing or not a file."_s);
+    }
+    auto result = std::make_shared<CompareWorkerResult>();
+    result->old_manifest_path = resolve_compare_input_path(m_old_manifest_path);
+    result->new_manifest_path = resolve_compare_input_path(m_new_manifest_path);
+
+    QElapsedTimer step;
+    emit stage_changed(u"Loading old manifest..."_s);
+    send_progress(indeterminate_progress(u"load_earlier_record"_s, u"Loading earlier saved record"_s,
+                                         u"Loading earlier saved record..."_s));
+    step.start();
+    const Sha256Manifest old_manifest = load_manifest(m_old_manifest_path);
+    result->load_old_manifest_elapsed_ms = whole_ms(step);
+
+    emit stage_changed(u"Loading new manifest..."_s);
+    send_progress(indeterminate_progress(u"load_newer_record"_s, u"Loading newer saved record"_s,
+                                         u"Loading newer saved record..."_s));
+    step.start();
+    const Sha256Manifest new_manifest = load_manifest(m_new_manifest_path);
+    result->load_new_manifest_elapsed_ms = whole_ms(step);
+
+    emit stage_changed(u"Comparing manifests..."_s);
+    send_progress(indeterminate_progress(u"compare_records"_s, u"Comparing saved records"_s,
+                                         u"Comparing saved records..."_s));
+    step.start();
+    result->comparison = compare_manifests(old_manifest, new_manifest);
+    result->compare_elapsed_ms = whole_ms(step);
+    result->coverage_ledger = ledger_from_manifest_comparison(result->comparison, old_manifest.not_recorded,
+                                                              new_manifest.not_recorded);
+
+    send_progress(indeterminate_progress(u"prepare_results"_s, u"Preparing results"_s,
+                                         u"Preparing comparison result..."_s));
+    result->table_rows = build_comparison_rows(result->comparison);
+    result->elapsed_ms = whole_ms(total);
+    return result;
+}
+
+void ManifestCompareWorker::send_progress(const WorkflowProgress& payload) {
+    if (const auto admitted = m_progress_filter.admit(payload)) {
+        emit progress_changed(*admitted);
+    }
+}
+
+void ManifestCompareWorker::emit_completed(const CompareWorkerResultPtr& result) {
+    if (!std::exchange(m_terminal_emitted, true)) {
+        emit completed(result);
+    }
+}
+
+void ManifestCompareWorker::emit_failed(const QString& message) {
+    if (!std::exchange(m_terminal_emitted, true)) {
+        emit failed(message);
+    }
+}
+
+} // namespace norvale

@@ -1,0 +1,186 @@
+#include "ui/verify/manifest_verify_worker.h"
+
+#include "integrity/manifest_format.h"
+#include "integrity/manifest_model.h"
+#include "support/fs_path.h"
+#include "workflows/audit_worker.h"
+#include "workflows/verification_coverage.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace norvale {
+namespace {
+
+const QString CANCELLED_MESSAGE = u"Manifest verification cancelled."_s;
+
+qint64 whole_ms(const QElapsedTimer& clock) {
+    return std::max<qint64>(clock.elapsed(), 0);
+}
+
+void register_verify_metatypes() {
+    static std::once_flag once;
+    std::call_once(once, [] { qRegisterMetaType<norvale::ManifestWorkerResultPtr>(); });
+    register_workflow_metatypes();
+}
+
+} // namespace
+
+QString resolve_verify_path(const QString& path) {
+    QString expanded = path;
+    if (expanded == u"~"_s || expanded.startsWith(u"~/"_s) || expanded.startsWith(u"~\\"_s)) {
+        expanded = QDir::homePath() + expanded.mid(1);
+    }
+    const QString absolute = QFileInfo(expanded).absoluteFilePath();
+    std::error_code error;
+    const std::filesystem::path resolved = std::filesystem::weakly_canonical(to_fs_path(absolute), error);
+    if (error || resolved.empty()) {
+        return QDir::toNativeSeparators(QDir::cleanPath(absolute));
+    }
+    return QDir::toNativeSeparators(QDir::cleanPath(from_fs_path(resolved)));
+}
+
+ManifestVerifyWorker::ManifestVerifyWorker(QString package_root, QString manifest_path)
+    : m_package_root(std::move(package_root))
+    , m_manifest_path(std::move(manifest_path)) {
+    register_verify_metatypes();
+}
+
+bool ManifestVerifyWorker::request_cancel() {
+    std::lock_guard lock(m_terminal_lock);
+    if (m_terminal_decided) {
+        return false;
+    }
+    m_cancel.store(true);
+    return true;
+}
+
+void ManifestVerifyWorker::cancellation_point() const {
+    if (m_cancel.load()) {
+        throw ManifestCancelledError(CANCELLED_MESSAGE);
+    }
+}
+
+void ManifestVerifyWorker::send_progress(WorkflowProgress payload) {
+    if (const auto admitted = m_progress_filter.admit(std::move(payload))) {
+        emit progress_changed(*admitted);
+    }
+}
+
+void ManifestVerifyWorker::finish(Terminal terminal, const ManifestWorkerResultPtr& result,
+                                  const QString& message) {
+    std::lock_guard lock(m_terminal_lock);
+    if (m_terminal_decided) {
+        return;
+    }
+    m_terminal_decided = true;
+    // An accepted cancel request outranks whatever the run was about to report.
+    if (m_cancel.load()) {
+        terminal = Terminal::Cancelled;
+    }
+    switch (terminal) {
+    case Terminal::Completed:
+        emit completed(result);
+        break;
+    case Terminal::Cancelled:
+        emit cancelled();
+        break;
+    case Terminal::Failed:
+        emit failed(message);
+        break;
+    }
+}
+
+void ManifestVerifyWorker::run() {
+    if (std::exchange(m_ran, true)) {
+        return;
+    }
+    emit started();
+    try {
+        const ManifestWorkerResultPtr result = execute();
+        finish(Terminal::Completed, result);
+    } catch (const ManifestCancelledError&) {
+        finish(Terminal::Cancelled);
+    } catch (const Error& error) {
+        finish(Terminal::Failed, {}, error.message());
+    } catch (const std::exception& error) {
+        finish(Terminal::Failed, {}, QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+        finish(Terminal::Failed, {}, u"Unexpected verification error."_s);
+    }
+}
+
+ManifestWorkerResultPtr ManifestVerifyWorker::execute() {
+    QElapsedTimer whole;
+    whole.start();
+    cancellation_point();
+    if (!QFileInfo(m_package_root).isDir()) {
+        throw Error(u"Selected package folder is missing or not a directory."_s);
+    }
+    if (!QFileInfo(m_manifest_path).isFile()) {
+        throw Error(u"Selected manifest file is missing or not a file."_s);
+    }
+
+    emit stage_changed(u"Loading manifest..."_s);
+    send_progress(indeterminate_progress(u"load_saved_record"_s, u"Loading saved record"_s,
+                                         u"Loading saved record..."_s));
+    QElapsedTimer load_clock;
+    load_clock.start();
+    const Sha256Manifest manifest = load_manifest(m_manifest_path);
+    const qint64 load_ms = whole_ms(load_clock);
+    cancellation_point();
+
+    emit stage_changed(u"Verifying manifest hashes..."_s);
+    send_progress(indeterminate_progress(u"discover_destination"_s, u"Discovering destination"_s,
+                                         u"Discovering destination files..."_s));
+    const auto on_progress = [this](const VerificationProgressSnapshot& snapshot) {
+        if (snapshot.hash_target_total > 0) {
+            send_progress(WorkflowProgress{
+                u"hash_destination"_s, u"Hashing destination files"_s,
+                u"Hashing destination files: %1/%2 | inventoried files: %3 | hashed successfully: %4"_s
+                    .arg(snapshot.hash_target_processed)
+                    .arg(snapshot.hash_target_total)
+                    .arg(snapshot.actual_file_count)
+                    .arg(snapshot.hashed_file_count),
+                true, snapshot.hash_target_processed, snapshot.hash_target_total});
+            return;
+        }
+        send_progress(WorkflowProgress{
+            u"check_saved_record"_s, u"Checking saved record"_s,
+            u"Checking saved record entries: %1/%2 | inventoried files: %3 | scan issues: %4"_s
+                .arg(snapshot.entries_checked)
+                .arg(snapshot.total_manifest_entries)
+                .arg(snapshot.actual_file_count)
+                .arg(snapshot.scan_issue_count),
+            snapshot.total_manifest_entries > 0, snapshot.entries_checked, snapshot.total_manifest_entries});
+    };
+    QElapsedTimer verify_clock;
+    verify_clock.start();
+    ManifestVerificationResult verification = verify_manifest(
+        m_package_root, manifest, [this] { return m_cancel.load(); }, DEFAULT_HASH_CHUNK_SIZE, on_progress);
+    const qint64 verify_ms = whole_ms(verify_clock);
+    cancellation_point();
+    CoverageLedger ledger = ledger_from_verification_result(verification, VERIFY_WORKFLOW_CONTEXT);
+
+    send_progress(indeterminate_progress(u"prepare_results"_s, u"Preparing results"_s,
+                                         u"Preparing verification result..."_s));
+    auto result = std::make_shared<ManifestWorkerResult>();
+    result->package_root = resolve_verify_path(m_package_root);
+    result->manifest_path = resolve_verify_path(m_manifest_path);
+    result->verification = std::move(verification);
+    result->load_manifest_elapsed_ms = load_ms;
+    result->verify_manifest_elapsed_ms = verify_ms;
+    result->coverage_ledger = std::move(ledger);
+    result->elapsed_ms = whole_ms(whole);
+    return result;
+}
+
+} // namespace norvale

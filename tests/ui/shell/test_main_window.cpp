@@ -1,0 +1,237 @@
+#include "diagnostics/diagnostics_runtime.h"
+#include "support/error.h"
+#include "ui/shell/main_window.h"
+#include "ui/shell/selvane_application.h"
+#include "ui/shell/ui_error_code.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cerrno>
+#include <memory>
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+using norvale::MainWindow;
+
+namespace {
+
+QString g_diagnostics_dir;
+QString g_settings_path;
+
+QString log_text() {
+    QFile file(g_diagnostics_dir + u"/logs/selvane.log"_s);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QJsonObject session_state() {
+    QFile file(g_diagnostics_dir + u"/session_state.json"_s);
+    return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+}
+
+QPushButton* nav_button(const MainWindow& window, const QString& accessible_name) {
+    for (auto* button : window.findChildren<QPushButton*>(u"navButton"_s)) {
+        if (button->accessibleName() == accessible_name) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+QList<QMessageBox*> open_boxes(const QString& object_name) {
+    QList<QMessageBox*> boxes;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(widget);
+            box && box->isVisible() && box->objectName() == object_name) {
+            boxes << box;
+        }
+    }
+    return boxes;
+}
+
+class ThrowingObject final : public QObject {
+public:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::User) {
+            throw std::runtime_error("handler failed");
+        }
+        return QObject::event(event);
+    }
+};
+
+} // namespace
+
+class TestMainWindow final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void error_codes_data() {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("underlying"); // 0 none, 1 permission, 2 other
+        QTest::addColumn<QString>("code");
+        QTest::newRow("profile editor")
+            << u"Unable to open profile editor: broken"_s << 0 << u"PROFILE_LOAD_ERROR"_s;
+        QTest::newRow("profile read") << u"The PROFILE could not be READ."_s << 0 << u"PROFILE_LOAD_ERROR"_s;
+        QTest::newRow("audit") << u"Audit failed: x"_s << 0 << u"CHECK_OPERATION_ERROR"_s;
+        QTest::newRow("verification")
+            << u"Folder verification failed: x"_s << 0 << u"VERIFY_OPERATION_ERROR"_s;
+        QTest::newRow("comparison") << u"Saved record comparison failed: x"_s << 0
+                                    << u"COMPARE_OPERATION_ERROR"_s;
+        QTest::newRow("destination before permission")
+            << u"Permission denied for the destination"_s << 0 << u"IO_PATH_ERROR"_s;
+        QTest::newRow("permission") << u"Access is denied."_s << 0 << u"IO_PERMISSION_ERROR"_s;
+        QTest::newRow("other") << u"Something odd"_s << 0 << u"APP_OPERATION_ERROR"_s;
+        QTest::newRow("permission error object") << u"Audit failed: x"_s << 1 << u"IO_PERMISSION_ERROR"_s;
+        QTest::newRow("other error object") << u"Audit failed: x"_s << 2 << u"APP_RUNTIME_EXCEPTION"_s;
+    }
+    void error_codes() {
+        QFETCH(QString, message);
+        QFETCH(int, underlying);
+        QFETCH(QString, code);
+        std::exception_ptr error;
+        if (underlying == 1) {
+            error = std::make_exception_ptr(norvale::FileSystemError(u"denied"_s, EACCES));
+        } else if (underlying == 2) {
+            error = std::make_exception_ptr(std::runtime_error("boom"));
+        }
+        QCOMPARE(norvale::ui_error_code(message, error), code);
+    }
+
+    void frame_and_navigation() {
+        MainWindow window;
+        window.show();
+        QCOMPARE(window.windowTitle(), u"Norvale"_s);
+        QCOMPARE(window.current_page_index(), int(MainWindow::HomePage));
+        QCOMPARE(norvale::current_workflow(), u"Home"_s);
+        auto* banner = window.findChild<QWidget*>(u"topStatus"_s);
+        QVERIFY(banner);
+
+        struct Step {
+            QString button;
+            int page;
+            QString workflow;
+        };
+        const Step steps[] = {
+            {u"Check Folder"_s, MainWindow::CheckPage, u"Check Package"_s},
+            {u"Verify Folder"_s, MainWindow::VerifyPage, u"Verify Package"_s},
+            {u"Compare Saved Versions"_s, MainWindow::ComparePage, u"Compare Saved Versions"_s},
+            {u"Compare Live Folders"_s, MainWindow::ComparePage, u"Compare Live Folders"_s},
+            {u"Profiles"_s, MainWindow::ProfilesPage, u"Profiles"_s},
+            {u"Home"_s, MainWindow::HomePage, u"Home"_s},
+        };
+        for (const Step& step : steps) {
+            QPushButton* button = nav_button(window, step.button);
+            QVERIFY2(button, qPrintable(step.button));
+            QTest::mouseClick(button, Qt::LeftButton);
+            QCOMPARE(window.current_page_index(), step.page);
+            QCOMPARE(norvale::current_workflow(), step.workflow);
+            // Exactly the clicked entry is active (the other Compare entry stays inactive).
+            for (auto* other : window.findChildren<QPushButton*>(u"navButton"_s)) {
+                QCOMPARE(other->property("active").toBool(), other == button);
+            }
+            QCOMPARE(banner->isVisible(), step.page == MainWindow::ProfilesPage);
+        }
+        QVERIFY(log_text().contains(u"Workflow entered"_s));
+
+        window._navigate_to(MainWindow::ProfilesPage);
+        auto* banner_text = window.findChild<QLabel*>(u"topStatusText"_s);
+        QCOMPARE(banner_text->text(), u"Profiles - guided workflow"_s);
+        QVERIFY(window.set_guidance_enabled(false));
+        QVERIFY(!banner->isVisible());
+        QVERIFY(window.set_guidance_enabled(true));
+        QVERIFY(banner->isVisible());
+    }
+
+    void unreadable_guidance_preference_is_reported_once_up() {
+        {
+            QFile settings(g_settings_path);
+            QVERIFY(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            settings.write("{ not json");
+        }
+        MainWindow window;
+        window.show();
+        QVERIFY(window.guidance_enabled());
+        QVERIFY(open_boxes(u"errorDialog"_s).isEmpty()); // shown on the next turn, once the window is up
+        QTRY_COMPARE(open_boxes(u"errorDialog"_s).size(), 1);
+        const QString text = open_boxes(u"errorDialog"_s).first()->text();
+        QVERIFY2(
+            text.startsWith(u"Guidance preference could not be loaded; guidance is on for this session. "_s),
+            qPrintable(text));
+        open_boxes(u"errorDialog"_s).first()->close();
+        QFile::remove(g_settings_path);
+    }
+
+    void window_fits_the_screen() {
+        MainWindow window;
+        const QSize available = window.screen()->availableGeometry().size();
+        QCOMPARE(window.size(), QSize(1280, 900).boundedTo(available));
+    }
+
+    void idle_close_marks_clean_shutdown() {
+        MainWindow window;
+        window.show();
+        QVERIFY(window.close());
+        const QString log = log_text();
+        QVERIFY(log.contains(u"Application window close accepted"_s));
+        QVERIFY(log.contains(u"Application shutdown"_s));
+        QCOMPARE(session_state().value(u"clean_shutdown"_s).toBool(), true);
+    }
+
+    void show_error_logs_code_not_message() {
+        MainWindow window;
+        window.show();
+        window._show_error(u"Audit failed: secret-package-name"_s);
+        const auto boxes = open_boxes(u"errorDialog"_s);
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes.first()->windowTitle(), u"Norvale"_s);
+        QCOMPARE(boxes.first()->text(), u"Audit failed: secret-package-name"_s);
+        QCOMPARE(boxes.first()->parentWidget(), &window);
+        const QString log = log_text();
+        QVERIFY(log.contains(u"error_code=CHECK_OPERATION_ERROR"_s));
+        QVERIFY(log.contains(u"message_redacted=yes"_s));
+        QVERIFY(!log.contains(u"secret-package-name"_s));
+        boxes.first()->close();
+    }
+
+    void escaped_exceptions_are_trapped_once_at_a_time() {
+        auto* app = qobject_cast<norvale::SelvaneApplication*>(QCoreApplication::instance());
+        QVERIFY(app);
+        ThrowingObject thrower;
+        const qsizetype before = log_text().count(u"gui_unhandled_exception"_s);
+        QEvent first(QEvent::User);
+        QCOMPARE(QCoreApplication::sendEvent(&thrower, &first), false);
+        QEvent second(QEvent::User);
+        QCOMPARE(QCoreApplication::sendEvent(&thrower, &second), false);
+
+        QCOMPARE(log_text().count(u"gui_unhandled_exception"_s) - before, 2);
+        QVERIFY(log_text().contains(u"receiver_type=QObject"_s));
+        const auto boxes = open_boxes(u"unexpectedErrorDialog"_s);
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes.first()->text(), norvale::safe_customer_message());
+        QVERIFY(app->error_dialog_showing());
+        boxes.first()->close();
+        QTRY_VERIFY(!app->error_dialog_showing());
+    }
+};
+
+int main(int argc, char** argv) {
+    QTemporaryDir diagnostics;
+    g_diagnostics_dir = diagnostics.path();
+    qputenv("TOLVERN_DIAGNOSTICS_DIR", diagnostics.path().toUtf8());
+    g_settings_path = diagnostics.filePath(u"user_settings.json"_s);
+    qputenv("TOLVERN_SETTINGS_PATH", g_settings_path.toUtf8());
+    qputenv("TOLVERN_HISTORY_PATH", diagnostics.filePath(u"recent_history.json"_s).toUtf8());
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    norvale::initialize_diagnostics();
+    norvale::SelvaneApplication app(argc, argv);
+    TestMainWindow test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_main_window.moc"
