@@ -38,34 +38,7 @@ void stop_if_interrupted() {
 
 AuditWorkerResultPtr run_audit(const QString& folder, const QString& profile_path) {
     AuditWorker worker(folder, profile_path);
-    ProgressBoard board;
-    TerminalProgress progress(stderr_is_terminal());
-    AuditWorkerResultPtr result;
-    std::optional<QString> failure;
-    bool cancelled = false;
-    // The worker runs on the background thread and its signals are taken there, at once.
-    QObject::connect(
-        &worker, &AuditWorker::progress_changed, &worker,
-        [&board](const WorkflowProgress& payload) { board.post(payload); }, Qt::DirectConnection);
-    QObject::connect(
-        &worker, &AuditWorker::completed, &worker,
-        [&result](const AuditWorkerResultPtr& completed) { result = completed; }, Qt::DirectConnection);
-    QObject::connect(
-        &worker, &AuditWorker::cancelled, &worker, [&cancelled] { cancelled = true; }, Qt::DirectConnection);
-    QObject::connect(
-        &worker, &AuditWorker::failed, &worker, [&failure](const QString& message) { failure = message; },
-        Qt::DirectConnection);
-    run_in_background([&worker] { worker.run(); }, board, [&worker] { worker.request_cancel(); }, progress);
-    if (cancelled) {
-        throw InterruptedError(kCancelled);
-    }
-    if (failure) {
-        throw Error(u"Audit failed: "_s + *failure);
-    }
-    if (!result) {
-        throw Error(u"Audit failed: the check ended without a result."_s);
-    }
-    return result;
+    return drive_worker(worker, kCancelled, u"Audit failed: "_s);
 }
 
 Sha256Manifest hash_record(const AuditWorkerResult& result) {

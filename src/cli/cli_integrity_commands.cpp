@@ -23,6 +23,9 @@
 #include "workflows/comparison_coverage.h"
 #include "workflows/coverage_display.h"
 #include "workflows/live_folder_compare.h"
+#include "workflows/live_folder_compare_worker.h"
+#include "workflows/manifest_compare_worker.h"
+#include "workflows/manifest_verify_worker.h"
 #include "workflows/recipient_report.h"
 #include "workflows/verification_coverage.h"
 #include "workflows/verify_service.h"
@@ -54,17 +57,6 @@ void run_service(Work&& work, ProgressBoard& board, const QString& cancelled_mes
 
 QString plural(qint64 count, const QString& one, const QString& many) {
     return QString::number(count) + u" "_s + (count == 1 ? one : many);
-}
-
-// The verification's progress as the verify worker reports it.
-WorkflowProgress verification_progress(const VerificationProgressSnapshot& snapshot) {
-    if (snapshot.hash_target_total > 0) {
-        return WorkflowProgress{u"hash_destination"_s,          u"Hashing destination files"_s, {}, true,
-                                snapshot.hash_target_processed, snapshot.hash_target_total};
-    }
-    return WorkflowProgress{
-        u"check_saved_record"_s,  u"Checking saved record"_s,     {}, snapshot.total_manifest_entries > 0,
-        snapshot.entries_checked, snapshot.total_manifest_entries};
 }
 
 } // namespace
@@ -231,20 +223,12 @@ int run_verify(const QStringList& arguments) {
     plan(u"text"_s, u"Text report"_s, Exporter::VerificationReport);
     preflight_outputs(outputs, overwrite, {*record});
 
-    const Sha256Manifest manifest = load_manifest(*record);
     const QString cancelled = u"Folder verification cancelled."_s;
-    ProgressBoard board;
-    ManifestVerificationResult verification;
-    run_service(
-        [&] {
-            verification = verify_manifest(folder, manifest, interrupted, DEFAULT_HASH_CHUNK_SIZE,
-                                           [&board](const VerificationProgressSnapshot& snapshot) {
-                                               board.post(verification_progress(snapshot));
-                                           });
-        },
-        board, cancelled);
-
-    const CoverageLedger ledger = ledger_from_verification_result(verification);
+    ManifestVerifyWorker worker(folder, *record);
+    const ManifestWorkerResultPtr run = drive_worker(worker, cancelled);
+    const ManifestVerificationResult& verification = run->verification;
+    const CoverageLedger ledger =
+        run->coverage_ledger.value_or(ledger_from_verification_result(verification));
     const VerificationRecipientReport report = build_verification_recipient_report(
         verification, path_reference_name(folder), path_reference_name(*record), ledger);
     const QString report_text = render_verification_recipient_report(report);
@@ -344,25 +328,18 @@ int run_compare(const QStringList& arguments) {
     QString summary;
     bool records_complete = true;
     if (folders) {
-        ProgressBoard board;
-        run_service(
-            [&] {
-                live = run_live_folder_compare(old_path, new_path, interrupted, {},
-                                               [&board](const LiveCompareProgressSnapshot& snapshot) {
-                                                   board.post(live_compare_progress_payload(snapshot));
-                                               });
-            },
-            board, cancelled);
+        LiveFolderCompareWorker worker(old_path, new_path, ResultTable::Skip);
+        const LiveCompareWorkerResultPtr run = drive_worker(worker, cancelled);
+        live = run->outcome;
         comparison = live->comparison;
-        ledger = ledger_from_live_compare_outcome(*live);
+        ledger = run->coverage_ledger;
         summary = build_live_folder_comparison_summary_message(*live, ledger);
     } else {
-        const Sha256Manifest old_record = load_manifest(old_path);
-        const Sha256Manifest new_record = load_manifest(new_path);
-        comparison = compare_manifests(old_record, new_record);
-        ledger =
-            ledger_from_manifest_comparison(comparison, old_record.not_recorded, new_record.not_recorded);
-        records_complete = old_record.not_recorded.empty() && new_record.not_recorded.empty();
+        ManifestCompareWorker worker(old_path, new_path, ResultTable::Skip);
+        const CompareWorkerResultPtr run = drive_worker(worker, cancelled);
+        comparison = run->comparison;
+        ledger = run->coverage_ledger;
+        records_complete = run->records_complete;
         summary = build_comparison_summary_message(comparison, ledger);
     }
 

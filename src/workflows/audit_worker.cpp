@@ -156,12 +156,12 @@ AuditWorker::AuditWorker(QString package_path, std::optional<QString> profile_pa
     register_workflow_metatypes();
 }
 
-void AuditWorker::request_cancel() noexcept {
-    m_cancel_requested.store(true);
+bool AuditWorker::request_cancel() {
+    return m_terminal.request_cancel();
 }
 
 bool AuditWorker::is_cancelled() const noexcept {
-    return m_cancel_requested.load();
+    return m_terminal.cancel_requested();
 }
 
 void AuditWorker::run() {
@@ -172,18 +172,18 @@ void AuditWorker::run() {
         m_clock.start();
         emit started();
         try {
-            emit_completed(execute());
+            finish(WorkerTerminal::End::Completed, execute());
         } catch (const RunCancelled&) {
-            emit_cancelled();
+            finish(WorkerTerminal::End::Cancelled);
         } catch (const std::exception& error) {
-            end_with_error(message_of(error));
+            finish(WorkerTerminal::End::Failed, {}, message_of(error));
         }
     } catch (...) {
         // Only what escaped the handling above: a slot connected directly that threw, or a foreign
         // exception type. The run still ends with one terminal signal when it can.
         record_unhandled_exception(u"thread"_s, std::current_exception());
         try {
-            end_with_error(u"Unexpected error during the check."_s);
+            finish(WorkerTerminal::End::Failed, {}, u"Unexpected error during the check."_s);
         } catch (...) {
         }
     }
@@ -316,35 +316,25 @@ qint64 AuditWorker::elapsed_ms() const {
     return m_clock.isValid() ? std::max<qint64>(m_clock.elapsed(), 0) : 0;
 }
 
-void AuditWorker::end_with_error(const QString& message) {
-    if (is_cancelled()) {
-        emit_cancelled();
-    } else {
-        emit_failed(message);
-    }
-}
-
-void AuditWorker::emit_completed(const AuditWorkerResultPtr& result) {
-    if (std::exchange(m_terminal_emitted, true)) {
+void AuditWorker::finish(WorkerTerminal::End wanted, const AuditWorkerResultPtr& result,
+                         const QString& message) {
+    const std::optional<WorkerTerminal::End> end = m_terminal.decide(wanted);
+    if (!end) {
         return;
     }
-    emit completed(result);
-}
-
-void AuditWorker::emit_cancelled() {
-    if (std::exchange(m_terminal_emitted, true)) {
+    switch (*end) {
+    case WorkerTerminal::End::Completed:
+        emit completed(result);
+        return;
+    case WorkerTerminal::End::Cancelled:
+        log_info(u"Audit cancelled summary"_s, u"audit_cancelled_summary"_s,
+                 {{u"cancel_stage"_s, m_stage}, {u"elapsed_ms"_s, elapsed_ms()}});
+        emit cancelled();
+        return;
+    case WorkerTerminal::End::Failed:
+        emit failed(message);
         return;
     }
-    log_info(u"Audit cancelled summary"_s, u"audit_cancelled_summary"_s,
-             {{u"cancel_stage"_s, m_stage}, {u"elapsed_ms"_s, elapsed_ms()}});
-    emit cancelled();
-}
-
-void AuditWorker::emit_failed(const QString& message) {
-    if (std::exchange(m_terminal_emitted, true)) {
-        return;
-    }
-    emit failed(message);
 }
 
 } // namespace norvale

@@ -3,13 +3,13 @@
 #include "profiles/profile_model.h"
 #include "support/error.h"
 #include "workflows/audit_worker_result.h"
+#include "workflows/worker_protocol.h"
 #include "workflows/workflow_progress.h"
 
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
-#include <atomic>
 #include <optional>
 
 namespace norvale {
@@ -26,7 +26,8 @@ void register_workflow_metatypes();
 
 // One check, run off the GUI thread: create it without a parent, move it to a new thread and
 // connect the thread's start to `run`. It emits `started`, then stage and progress signals, then
-// exactly one of `completed`, `cancelled` or `failed`, and does nothing more afterwards.
+// exactly one of `completed`, `cancelled` or `failed`, chosen by a WorkerTerminal, and does nothing
+// more afterwards.
 class AuditWorker final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(AuditWorker)
@@ -41,8 +42,9 @@ public:
     // Runs the whole check on the calling (worker) thread. Once only.
     void run();
 
-    // Callable from any thread; takes effect at the next cancellation point or hashing chunk.
-    void request_cancel() noexcept;
+    // Callable from any thread; takes effect at the next cancellation point or hashing chunk. False
+    // when the run has already chosen its terminal signal.
+    bool request_cancel();
     bool is_cancelled() const noexcept;
 
 signals:
@@ -60,18 +62,15 @@ private:
     void send_progress(WorkflowProgress payload);
     qint64 elapsed_ms() const;
 
-    void emit_completed(const AuditWorkerResultPtr& result);
-    void emit_cancelled();
-    void emit_failed(const QString& message);
-    void end_with_error(const QString& message);
+    void finish(WorkerTerminal::End wanted, const AuditWorkerResultPtr& result = {},
+                const QString& message = {});
 
     QString m_package_path;
     std::optional<QString> m_profile_path;
     std::optional<PackageProfile> m_profile;
 
-    std::atomic<bool> m_cancel_requested{false};
+    WorkerTerminal m_terminal;
     bool m_ran = false;
-    bool m_terminal_emitted = false;
     QElapsedTimer m_clock;
     QString m_stage = QStringLiteral("not_started");
     WorkflowProgressFilter m_progress_filter;

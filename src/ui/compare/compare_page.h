@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/compare/compare_worker_results.h"
+#include "workflows/compare_worker_results.h"
 #include "ui/operations/operation_slot.h"
 #include "ui/shell/main_window.h"
 #include "workflows/coverage_display.h"

@@ -3,6 +3,7 @@
 #include "ui/operations/control_locks.h"
 #include "ui/operations/operation_slot.h"
 #include "ui/operations/workflow_progress_panel.h"
+#include "workflows/worker_protocol.h"
 #include "workflows/workflow_progress.h"
 
 #include <QObject>
@@ -24,28 +25,6 @@ class QWidget;
 namespace norvale {
 
 class MainWindow;
-
-namespace detail {
-
-template <class Signal> struct signal_argument;
-template <class Owner, class Argument> struct signal_argument<void (Owner::*)(Argument)> {
-    using type = std::remove_cvref_t<Argument>;
-};
-
-} // namespace detail
-
-// The result record a worker's `completed` signal carries.
-template <class Worker>
-using worker_result_t = typename detail::signal_argument<decltype(&Worker::completed)>::type;
-
-// A worker of the background protocol: `run`, `completed(result)` and `failed(text)`; `started`,
-// `stage_changed`, `progress_changed`, `cancelled` and `request_cancel` where it has them.
-template <class Worker>
-concept BackgroundWorker = std::derived_from<Worker, QObject> && requires(Worker& worker) {
-    worker.run();
-    &Worker::completed;
-    &Worker::failed;
-};
 
 // The window's background operations: one slot per kind with its thread, worker, run numbers and parked
 // outcome; the status line and progress of the workflow pages; the busy rule with its locked controls;

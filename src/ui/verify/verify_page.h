@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/verify/manifest_verify_worker.h"
+#include "workflows/manifest_verify_worker.h"
 #include "ui/verify/verify_page_texts.h"
 #include "workflows/coverage_display.h"
 

@@ -1,4 +1,4 @@
-#include "ui/verify/manifest_verify_worker.h"
+#include "workflows/manifest_verify_worker.h"
 
 #include "integrity/manifest_format.h"
 #include "integrity/manifest_model.h"
@@ -55,16 +55,11 @@ ManifestVerifyWorker::ManifestVerifyWorker(QString package_root, QString manifes
 }
 
 bool ManifestVerifyWorker::request_cancel() {
-    std::lock_guard lock(m_terminal_lock);
-    if (m_terminal_decided) {
-        return false;
-    }
-    m_cancel.store(true);
-    return true;
+    return m_terminal.request_cancel();
 }
 
 void ManifestVerifyWorker::cancellation_point() const {
-    if (m_cancel.load()) {
+    if (m_terminal.cancel_requested()) {
         throw ManifestCancelledError(CANCELLED_MESSAGE);
     }
 }
@@ -75,47 +70,15 @@ void ManifestVerifyWorker::send_progress(WorkflowProgress payload) {
     }
 }
 
-void ManifestVerifyWorker::finish(Terminal terminal, const ManifestWorkerResultPtr& result,
-                                  const QString& message) {
-    std::lock_guard lock(m_terminal_lock);
-    if (m_terminal_decided) {
-        return;
-    }
-    m_terminal_decided = true;
-    // An accepted cancel request outranks whatever the run was about to report.
-    if (m_cancel.load()) {
-        terminal = Terminal::Cancelled;
-    }
-    switch (terminal) {
-    case Terminal::Completed:
-        emit completed(result);
-        break;
-    case Terminal::Cancelled:
-        emit cancelled();
-        break;
-    case Terminal::Failed:
-        emit failed(message);
-        break;
-    }
-}
-
 void ManifestVerifyWorker::run() {
     if (std::exchange(m_ran, true)) {
         return;
     }
     emit started();
-    try {
-        const ManifestWorkerResultPtr result = execute();
-        finish(Terminal::Completed, result);
-    } catch (const ManifestCancelledError&) {
-        finish(Terminal::Cancelled);
-    } catch (const Error& error) {
-        finish(Terminal::Failed, {}, error.message());
-    } catch (const std::exception& error) {
-        finish(Terminal::Failed, {}, QString::fromLocal8Bit(error.what()));
-    } catch (...) {
-        finish(Terminal::Failed, {}, u"Unexpected verification error."_s);
-    }
+    run_to_end(
+        m_terminal, [this] { return execute(); }, u"Unexpected verification error."_s,
+        [this](const ManifestWorkerResultPtr& result) { emit completed(result); },
+        [this] { emit cancelled(); }, [this](const QString& message) { emit failed(message); });
 }
 
 ManifestWorkerResultPtr ManifestVerifyWorker::execute() {
@@ -165,7 +128,8 @@ ManifestWorkerResultPtr ManifestVerifyWorker::execute() {
     QElapsedTimer verify_clock;
     verify_clock.start();
     ManifestVerificationResult verification = verify_manifest(
-        m_package_root, manifest, [this] { return m_cancel.load(); }, DEFAULT_HASH_CHUNK_SIZE, on_progress);
+        m_package_root, manifest, [this] { return m_terminal.cancel_requested(); }, DEFAULT_HASH_CHUNK_SIZE,
+        on_progress);
     const qint64 verify_ms = whole_ms(verify_clock);
     cancellation_point();
     CoverageLedger ledger = ledger_from_verification_result(verification, VERIFY_WORKFLOW_CONTEXT);

@@ -2,15 +2,14 @@
 
 #include "core/coverage_ledger.h"
 #include "integrity/manifest_verification.h"
+#include "workflows/worker_protocol.h"
 #include "workflows/workflow_progress.h"
 
 #include <QMetaType>
 #include <QObject>
 #include <QString>
 
-#include <atomic>
 #include <memory>
-#include <mutex>
 #include <optional>
 
 namespace norvale {
@@ -35,9 +34,7 @@ QString resolve_verify_path(const QString& path);
 // One verification of a folder against a saved record, run off the GUI thread: create it without a
 // parent, move it to a new thread and connect the thread's start to `run`. It emits `started`, stage
 // and progress signals, then exactly one of `completed`, `cancelled` or `failed`.
-//
-// Accepting a cancel request and choosing the terminal signal share one lock, so once a request was
-// accepted the run always ends as `cancelled`, whatever it was about to report.
+// Its end is chosen by a WorkerTerminal.
 class ManifestVerifyWorker final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ManifestVerifyWorker)
@@ -50,7 +47,7 @@ public:
 
     // Callable from any thread. False when the run has already chosen its terminal signal.
     bool request_cancel();
-    bool is_cancel_requested() const noexcept { return m_cancel.load(); }
+    bool is_cancel_requested() const noexcept { return m_terminal.cancel_requested(); }
 
 signals:
     void started();
@@ -65,14 +62,9 @@ private:
     void cancellation_point() const;
     void send_progress(WorkflowProgress payload);
 
-    enum class Terminal { Completed, Cancelled, Failed };
-    void finish(Terminal terminal, const ManifestWorkerResultPtr& result = {}, const QString& message = {});
-
     QString m_package_root;
     QString m_manifest_path;
-    std::atomic<bool> m_cancel{false};
-    std::mutex m_terminal_lock;
-    bool m_terminal_decided = false; // under m_terminal_lock
+    WorkerTerminal m_terminal;
     bool m_ran = false;
     WorkflowProgressFilter m_progress_filter;
 };

@@ -1,4 +1,4 @@
-#include "ui/compare/compare_worker_results.h"
+#include "workflows/compare_worker_results.h"
 
 #include "support/platform.h"
 #include "workflows/recent_history.h"

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "ui/compare/compare_worker_results.h"
+#include "workflows/compare_worker_results.h"
+#include "workflows/worker_protocol.h"
 #include "workflows/workflow_progress.h"
 
 #include <QObject>
@@ -10,13 +11,15 @@ namespace norvale {
 
 // Compares two saved records off the GUI thread: create it without a parent, move it to a new thread
 // and connect the thread's start to `run`. It emits `started`, stage and progress signals, then exactly
-// one of `completed` or `failed`. It cannot be cancelled: reading two records is short.
+// one of `completed` or `failed`, chosen by a WorkerTerminal. It cannot be cancelled: reading two
+// records is short.
 class ManifestCompareWorker final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ManifestCompareWorker)
 
 public:
-    ManifestCompareWorker(QString old_manifest_path, QString new_manifest_path);
+    ManifestCompareWorker(QString old_manifest_path, QString new_manifest_path,
+                          ResultTable table = ResultTable::Build);
 
     void run();
 
@@ -30,12 +33,11 @@ signals:
 private:
     CompareWorkerResultPtr execute();
     void send_progress(const WorkflowProgress& payload);
-    void emit_completed(const CompareWorkerResultPtr& result);
-    void emit_failed(const QString& message);
 
     QString m_old_manifest_path;
     QString m_new_manifest_path;
-    bool m_terminal_emitted = false;
+    ResultTable m_table;
+    WorkerTerminal m_terminal;
     WorkflowProgressFilter m_progress_filter;
 };
 

@@ -14,6 +14,10 @@
 
 namespace norvale {
 
+// Whether a comparison worker also builds the sorted results table the window shows; the command line
+// has no table and skips the cost.
+enum class ResultTable { Build, Skip };
+
 // A finished comparison of two saved records. Immutable value.
 struct CompareWorkerResult {
     QString old_manifest_path; // absolute and resolved
@@ -24,6 +28,8 @@ struct CompareWorkerResult {
     qint64 load_new_manifest_elapsed_ms = 0;
     qint64 compare_elapsed_ms = 0;
     std::optional<CoverageLedger> coverage_ledger = std::nullopt;
+    // False when either record names parts of its folder it could not read.
+    bool records_complete = true;
     // The results table, built and sorted on the worker thread so that a large comparison reaches the
     // page ready to show.
     ComparisonRows table_rows = {};

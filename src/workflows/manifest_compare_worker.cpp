@@ -1,4 +1,4 @@
-#include "ui/compare/manifest_compare_worker.h"
+#include "workflows/manifest_compare_worker.h"
 
 #include "integrity/manifest_comparison.h"
 #include "integrity/manifest_format.h"
@@ -27,23 +27,20 @@ qint64 whole_ms(const QElapsedTimer& clock) {
 
 } // namespace
 
-ManifestCompareWorker::ManifestCompareWorker(QString old_manifest_path, QString new_manifest_path)
+ManifestCompareWorker::ManifestCompareWorker(QString old_manifest_path, QString new_manifest_path,
+                                             ResultTable table)
     : m_old_manifest_path(std::move(old_manifest_path))
-    , m_new_manifest_path(std::move(new_manifest_path)) {
+    , m_new_manifest_path(std::move(new_manifest_path))
+    , m_table(table) {
     register_compare_worker_metatypes();
 }
 
 void ManifestCompareWorker::run() {
     emit started();
-    try {
-        emit_completed(execute());
-    } catch (const Error& error) {
-        emit_failed(error.message());
-    } catch (const std::exception& error) {
-        emit_failed(QString::fromLocal8Bit(error.what()));
-    } catch (...) {
-        emit_failed(u"Unexpected error while comparing saved records."_s);
-    }
+    run_to_end(
+        m_terminal, [this] { return execute(); }, u"Unexpected error while comparing saved records."_s,
+        [this](const CompareWorkerResultPtr& result) { emit completed(result); }, [] {},
+        [this](const QString& message) { emit failed(message); });
 }
 
 CompareWorkerResultPtr ManifestCompareWorker::execute() {
@@ -82,10 +79,13 @@ CompareWorkerResultPtr ManifestCompareWorker::execute() {
     result->compare_elapsed_ms = whole_ms(step);
     result->coverage_ledger = ledger_from_manifest_comparison(result->comparison, old_manifest.not_recorded,
                                                               new_manifest.not_recorded);
+    result->records_complete = old_manifest.not_recorded.empty() && new_manifest.not_recorded.empty();
 
     send_progress(indeterminate_progress(u"prepare_results"_s, u"Preparing results"_s,
                                          u"Preparing comparison result..."_s));
-    result->table_rows = build_comparison_rows(result->comparison);
+    if (m_table == ResultTable::Build) {
+        result->table_rows = build_comparison_rows(result->comparison);
+    }
     result->elapsed_ms = whole_ms(total);
     return result;
 }
@@ -93,18 +93,6 @@ CompareWorkerResultPtr ManifestCompareWorker::execute() {
 void ManifestCompareWorker::send_progress(const WorkflowProgress& payload) {
     if (const auto admitted = m_progress_filter.admit(payload)) {
         emit progress_changed(*admitted);
-    }
-}
-
-void ManifestCompareWorker::emit_completed(const CompareWorkerResultPtr& result) {
-    if (!std::exchange(m_terminal_emitted, true)) {
-        emit completed(result);
-    }
-}
-
-void ManifestCompareWorker::emit_failed(const QString& message) {
-    if (!std::exchange(m_terminal_emitted, true)) {
-        emit failed(message);
     }
 }
 

@@ -1,29 +1,30 @@
 #pragma once
 
-#include "ui/compare/compare_worker_results.h"
+#include "workflows/compare_worker_results.h"
+#include "workflows/worker_protocol.h"
 #include "workflows/workflow_progress.h"
 
 #include <QObject>
 #include <QString>
 
-#include <atomic>
-
 namespace norvale {
 
 // Scans, hashes and compares two live folders off the GUI thread: create it without a parent, move it
 // to a new thread and connect the thread's start to `run`. It emits `started`, stage and progress
-// signals, then exactly one of `completed`, `cancelled` or `failed`.
+// signals, then exactly one of `completed`, `cancelled` or `failed`, chosen by a WorkerTerminal.
 class LiveFolderCompareWorker final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(LiveFolderCompareWorker)
 
 public:
-    LiveFolderCompareWorker(QString old_folder_path, QString new_folder_path);
+    LiveFolderCompareWorker(QString old_folder_path, QString new_folder_path,
+                            ResultTable table = ResultTable::Build);
 
     void run();
 
-    // Callable from any thread; takes effect at the next file or hashing chunk.
-    void request_cancel() noexcept;
+    // Callable from any thread; takes effect at the next file or hashing chunk. False when the run has
+    // already chosen its terminal signal.
+    bool request_cancel();
     bool is_cancelled() const noexcept;
 
 signals:
@@ -35,15 +36,13 @@ signals:
     void failed(const QString& message);
 
 private:
+    LiveCompareWorkerResultPtr execute();
     void send_progress(const WorkflowProgress& payload);
-    void emit_completed(const LiveCompareWorkerResultPtr& result);
-    void emit_cancelled();
-    void emit_failed(const QString& message);
 
     QString m_old_folder_path;
     QString m_new_folder_path;
-    std::atomic<bool> m_cancel_requested{false};
-    bool m_terminal_emitted = false;
+    ResultTable m_table;
+    WorkerTerminal m_terminal;
     WorkflowProgressFilter m_progress_filter;
 };
 
