@@ -27,17 +27,6 @@ QString quoted_name(const QString& name) {
     return u"'"_s + name + u"'"_s;
 }
 
-qsizetype code_point_count(const QString& text) {
-    qsizetype count = text.size();
-    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
-        if (text.at(i).isHighSurrogate() && text.at(i + 1).isLowSurrogate()) {
-            --count;
-            ++i;
-        }
-    }
-    return count;
-}
-
 void check_text(const QString& text, const QString& field) {
     if (text.contains(QChar(u'\0'))) {
         fail(u"Field "_s + quoted_name(field) + u" must not contain null characters."_s);

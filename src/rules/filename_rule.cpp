@@ -12,18 +12,6 @@ namespace norvale {
 
 namespace {
 
-// Code points, not UTF-16 units: a character above U+FFFF counts once.
-qsizetype code_point_count(const QString& text) {
-    qsizetype count = text.size();
-    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
-        if (text.at(i).isHighSurrogate() && text.at(i + 1).isLowSurrogate()) {
-            --count;
-            ++i;
-        }
-    }
-    return count;
-}
-
 // Decimal digits directly at `position`, counted in code points, stopping once `wanted` is reached.
 qint64 digits_at(const QString& text, qsizetype position, qint64 wanted) {
     qint64 count = 0;

@@ -359,4 +359,15 @@ QString show_bidi_controls(const QString& text) {
     return shown;
 }
 
+qsizetype code_point_count(const QString& text) {
+    qsizetype count = text.size();
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text.at(i).isHighSurrogate() && text.at(i + 1).isLowSurrogate()) {
+            --count;
+            ++i;
+        }
+    }
+    return count;
+}
+
 } // namespace norvale

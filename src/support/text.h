@@ -29,6 +29,9 @@ bool equals_folded(const QString& a, const QString& b);
 // U+FFFF sorts after U+E000..U+FFFF. Unpaired surrogates compare as their unit value.
 int compare_code_points(const QString& a, const QString& b);
 
+// Code points, not UTF-16 units: a character above U+FFFF counts once.
+qsizetype code_point_count(const QString& text);
+
 inline bool less_code_points(const QString& a, const QString& b) {
     return compare_code_points(a, b) < 0;
 }
