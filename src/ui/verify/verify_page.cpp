@@ -448,6 +448,7 @@ void VerifyPage::connect_links() {
         m_window._update_run_enabled();
     });
     connect(&links, &PageLinks::verify_setup_requested, this, &VerifyPage::set_inputs);
+    connect(&links, &PageLinks::verify_folder_offered, this, &VerifyPage::take_offered_folder);
     connect(&links, &PageLinks::post_copy_verify_requested, this,
             &VerifyPage::_start_guided_post_copy_verify);
     connect(&m_window.guidance(), &GuidanceController::guidance_changed, this,
@@ -464,6 +465,24 @@ void VerifyPage::set_inputs(const QString& folder, const QString& saved_record) 
         }
     }
     m_window._navigate_to(MainWindow::VerifyPage);
+}
+
+void VerifyPage::take_offered_folder(const QString& folder) {
+    if (folder.trimmed().isEmpty()) {
+        return;
+    }
+    // The folder picker starts there next time, whatever the field keeps.
+    m_window.history().remember_picker_location(PickerCategory::VerifyPackageFolder, folder, false);
+    if (m_window._is_busy()) {
+        return;
+    }
+    // A folder the user put here stays; an empty field or one still holding an earlier offer follows.
+    const QString current = m_folder_edit->text().trimmed();
+    if (current.isEmpty() ||
+        (!m_offered_folder.isEmpty() && path_identity_key(current) == path_identity_key(m_offered_folder))) {
+        m_folder_edit->setText(folder);
+        m_offered_folder = folder;
+    }
 }
 
 QString VerifyPage::last_mode() const {

@@ -103,6 +103,9 @@ private:
     QWidget* build_reports_panel(QWidget* parent);
     void register_controls();
     void connect_links();
+    // A folder chosen on another page: remembered for the folder picker, and put into the folder field
+    // unless the user has put a folder of their own there.
+    void take_offered_folder(const QString& folder);
 
     void start_verification();
     void on_run_finished(const OperationOutcome& outcome);
@@ -179,6 +182,8 @@ private:
     ManifestWorkerResultPtr m_export_result;
     std::vector<CheckCoverageDetailRow> m_coverage_rows;
     std::optional<QString> m_coverage_details_note;
+    // The last folder another page put into the folder field.
+    QString m_offered_folder;
     int m_fitted_width = -1;
     bool m_cards_one_row = true;
 };
