@@ -1367,7 +1367,6 @@ void ProfilesPage::dispose_editor(ProfileEditorDialog* dialog, int number) {
     log_info(u"Profile editor references"_s, u"profile_editor_dispose_reference_state"_s,
              {{u"dialog_id"_s, number}, {u"active_dialog_id"_s, m_active_editor_number.value_or(-1)}});
     m_edit_in_progress = false;
-    emit editor_closed();
 }
 
 void ProfilesPage::on_profile_saved(const QString& path) {

@@ -66,7 +66,6 @@ public:
     void _apply_workflow_progress(const QVariant& payload);
     void _reset_workflow_progress();
     void _mark_workflow_progress_complete();
-    void _sync_owned_progress(bool include_status = false);
     void _set_running_state(bool running);
     void _set_background_operation_state(bool running);
     void _update_run_enabled();

@@ -50,7 +50,6 @@ public:
 
     // Callable from any thread. False when the run has already chosen its terminal signal.
     bool request_cancel();
-    bool is_cancel_requested() const noexcept { return m_cancel.load(); }
 
 signals:
     void started();

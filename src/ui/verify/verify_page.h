@@ -68,7 +68,6 @@ public:
     QLineEdit* folder_field() const { return m_folder_edit; }
     QLineEdit* record_field() const { return m_record_edit; }
     QPushButton* folder_browse_button() const { return m_folder_browse; }
-    QPushButton* record_browse_button() const { return m_record_browse; }
     QPushButton* verify_button() const { return m_verify_button; }
     QPushButton* cancel_button() const { return m_cancel_button; }
     QPushButton* post_copy_button() const { return m_post_copy_button; }
@@ -82,15 +81,10 @@ public:
     QLabel* findings_empty_label() const { return m_findings_empty; }
     QLabel* counts_label() const { return m_counts_label; }
     QLabel* coverage_summary_label() const { return m_coverage_summary; }
-    QLabel* coverage_exceptions_label() const { return m_coverage_exceptions; }
-    QLabel* coverage_note_label() const { return m_coverage_note; }
-    QLabel* coverage_preview_label() const { return m_coverage_preview; }
-    QFrame* result_panel() const { return m_result_panel; }
     QFrame* progress_panel() const { return m_progress_panel; }
     VerificationFindingsTable* findings_table() const { return m_table; }
     TinyMetricCard* metric_card(int index) const { return m_cards.at(static_cast<std::size_t>(index)); }
     ContextHelpPanel* help_panel() const { return m_help; }
-    QScrollArea* scroll_area() const { return m_scroll; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
