@@ -25,6 +25,7 @@
 #include "ui/widgets/workflow_scroll.h"
 #include "ui/widgets/wrapping_layout.h"
 #include "workflows/guidance_rules.h"
+#include "workflows/help_topics.h"
 #include "workflows/post_copy_verify.h"
 #include "workflows/recent_history_store.h"
 #include "workflows/recipient_report.h"
@@ -233,10 +234,10 @@ QWidget* VerifyPage::build_inputs_panel(QWidget* parent) {
     };
     QWidget* folder_group = make_group(u"Folder to verify"_s, m_folder_edit, m_folder_browse, m_folder_row,
                                        u"Folder to verify"_s, QString());
-    QWidget* record_group = make_group(
-        u"Saved Record"_s, m_record_edit, m_record_browse, m_record_row, u"Saved record (.json)"_s,
-        u"A saved record (manifest) of file fingerprints.\nSelect the record created when this folder was "
-        u"previously checked."_s);
+    QWidget* record_group =
+        make_group(u"Saved Record"_s, m_record_edit, m_record_browse, m_record_row, u"Saved record (.json)"_s,
+                   u"A saved record (manifest) of file fingerprints.\n"_s +
+                       get_help_topic(u"verify.manifest"_s).what_to_do_next);
     m_folder_edit->setObjectName(u"pathInput"_s);
     m_folder_browse->setObjectName(u"verifyFolderBrowseButton"_s);
     m_record_browse->setObjectName(u"verifyRecordBrowseButton"_s);
