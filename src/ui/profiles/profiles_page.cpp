@@ -432,7 +432,6 @@ QWidget* ProfilesPage::build_templates_tab() {
     m_template_stack->addWidget(m_template_no_match);
 
     auto* card = make_card(u"profileDetailsCard"_s, m_template_splitter);
-    m_template_card = card;
     auto* card_layout = new QVBoxLayout(card);
     card_layout->setContentsMargins(THEME.spacing_lg, THEME.spacing_md, THEME.spacing_lg, THEME.spacing_md);
     card_layout->setSpacing(THEME.spacing_sm);

@@ -202,7 +202,6 @@ private:
     QStackedWidget* m_template_stack = nullptr;
     QTableWidget* m_template_table = nullptr;
     QLabel* m_template_no_match = nullptr;
-    QWidget* m_template_card = nullptr;
     QLabel* m_template_name = nullptr;
     QLabel* m_template_purpose = nullptr;
     QLabel* m_template_checks = nullptr;

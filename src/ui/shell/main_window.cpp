@@ -519,7 +519,6 @@ void MainWindow::_show_error(const QString& message, std::exception_ptr error) {
     auto* box = new QMessageBox(QMessageBox::Critical, u"Norvale"_s, message, QMessageBox::Ok, this);
     box->setObjectName(u"errorDialog"_s);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    m_error_box = box;
     box->open();
 }
 

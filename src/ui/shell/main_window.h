@@ -13,7 +13,6 @@
 
 class QFrame;
 class QLabel;
-class QMessageBox;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
@@ -119,7 +118,6 @@ private:
     QWidget* m_guidance_banner = nullptr;
     QLabel* m_guidance_text = nullptr;
     std::vector<NavEntry> m_nav_entries;
-    QPointer<QMessageBox> m_error_box;
     QWidget* m_header_divider = nullptr;
     QLabel* m_header_description = nullptr;
     ResizeFitDispatcher* m_resize_fits = nullptr;

@@ -211,7 +211,7 @@ QWidget* VerifyPage::build_inputs_panel(QWidget* parent) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
 
-    auto make_group = [this](const QString& title, QLineEdit*& edit, QPushButton*& browse, PathInputRow*& row,
+    auto make_group = [this](const QString& title, QLineEdit*& edit, QPushButton*& browse,
                              const QString& placeholder, const QString& tool_tip) {
         auto* group = new QWidget(m_inputs_panel);
         auto* column = new QVBoxLayout(group);
@@ -228,14 +228,13 @@ QWidget* VerifyPage::build_inputs_panel(QWidget* parent) {
         }
         browse = make_button(u"Browse"_s, group);
         browse->setAccessibleName(u"Browse for "_s + title);
-        row = new PathInputRow(edit, browse, group);
-        column->addWidget(row);
+        column->addWidget(new PathInputRow(edit, browse, group));
         return group;
     };
-    QWidget* folder_group = make_group(u"Folder to verify"_s, m_folder_edit, m_folder_browse, m_folder_row,
-                                       u"Folder to verify"_s, QString());
+    QWidget* folder_group =
+        make_group(u"Folder to verify"_s, m_folder_edit, m_folder_browse, u"Folder to verify"_s, QString());
     QWidget* record_group =
-        make_group(u"Saved Record"_s, m_record_edit, m_record_browse, m_record_row, u"Saved record (.json)"_s,
+        make_group(u"Saved Record"_s, m_record_edit, m_record_browse, u"Saved record (.json)"_s,
                    u"A saved record (manifest) of file fingerprints.\n"_s +
                        get_help_topic(u"verify.manifest"_s).what_to_do_next);
     m_folder_edit->setObjectName(u"pathInput"_s);
@@ -1126,7 +1125,6 @@ void VerifyPage::_fit_verify_page_layout(int window_width) {
             field->setMinimumHeight(height);
         }
     }
-    m_fitted_width = window_width;
 }
 
 } // namespace norvale

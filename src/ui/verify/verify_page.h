@@ -25,7 +25,6 @@ namespace norvale {
 class ContextHelpPanel;
 class ExpandableDetails;
 class MainWindow;
-class PathInputRow;
 class TinyMetricCard;
 class VerificationFindingsTable;
 struct OperationOutcome;
@@ -142,8 +141,6 @@ private:
     QLineEdit* m_record_edit = nullptr;
     QPushButton* m_folder_browse = nullptr;
     QPushButton* m_record_browse = nullptr;
-    PathInputRow* m_folder_row = nullptr;
-    PathInputRow* m_record_row = nullptr;
     QPushButton* m_verify_button = nullptr;
     QPushButton* m_cancel_button = nullptr;
     QPushButton* m_post_copy_button = nullptr;
@@ -178,7 +175,6 @@ private:
     std::optional<QString> m_coverage_details_note;
     // The last folder another page put into the folder field.
     QString m_offered_folder;
-    int m_fitted_width = -1;
     bool m_cards_one_row = true;
 };
 
