@@ -420,10 +420,6 @@ QStringList diagnostics_file_candidates() {
     return candidates;
 }
 
-QString recent_events_file_name() {
-    return recent_events_name();
-}
-
 int recent_event_limit() {
     return kRecentEventLimit;
 }

@@ -36,7 +36,6 @@ std::optional<QString> app_data_dir();
 
 QStringList diagnostics_log_file_names();
 QStringList diagnostics_file_candidates();
-QString recent_events_file_name();
 int recent_event_limit();
 int diagnostics_schema_version();
 

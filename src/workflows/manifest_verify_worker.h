@@ -47,7 +47,6 @@ public:
 
     // Callable from any thread. False when the run has already chosen its terminal signal.
     bool request_cancel();
-    bool is_cancel_requested() const noexcept { return m_terminal.cancel_requested(); }
 
 signals:
     void started();

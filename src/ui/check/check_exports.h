@@ -41,7 +41,6 @@ public:
 
     // A PDF receipt export is running (from its start to its clean-up).
     bool pdf_export_active() const { return m_active_pdf_run.has_value(); }
-    quint64 pdf_run_number() const { return m_pdf_run_number; }
 
 private:
     struct RecordForExport {

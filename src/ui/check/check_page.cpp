@@ -730,19 +730,6 @@ void CheckPage::connect_links() {
             m_window._navigate_to(MainWindow::CheckPage);
         }
     });
-    connect(&links, &PageLinks::check_setup_requested, this,
-            [this](const QString& folder, const QString& profile) {
-                if (m_window._is_busy()) {
-                    return;
-                }
-                if (!folder.trimmed().isEmpty()) {
-                    m_folder_edit->setText(folder.trimmed());
-                }
-                if (!profile.trimmed().isEmpty()) {
-                    _select_profile_file_for_check(profile.trimmed());
-                }
-                m_window._navigate_to(MainWindow::CheckPage);
-            });
     connect(&links, &PageLinks::check_inputs_offered, this,
             [this](const QString& folder, const QString& profile) {
                 if (m_window._is_busy()) {

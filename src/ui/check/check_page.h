@@ -66,7 +66,6 @@ public:
     void _on_audit_completed(const AuditWorkerResultPtr& result, quint64 run_id);
     // The HTML export's result is current: see the rules of the check HTML report.
     bool check_html_result_is_current() const;
-    bool selected_profile_is_valid() const { return m_selected_profile_valid; }
     QString profile_selector_full_name() const { return m_profile_selector_full_name; }
     bool is_compact_layout() const { return m_compact; }
     void _fit_check_page_layout();

@@ -75,7 +75,6 @@ CheckProfileChooser::CheckProfileChooser(MainWindow& window, QWidget* parent)
 void CheckProfileChooser::set_current_profile_path(const QString& path) {
     m_path = path.trimmed();
     if (m_path.isEmpty()) {
-        m_valid = false;
         m_full_name = u"Choose a profile."_s;
         m_selector->setAccessibleName(u"Choose a profile"_s);
         m_selector->setAccessibleDescription(
@@ -84,10 +83,8 @@ void CheckProfileChooser::set_current_profile_path(const QString& path) {
     } else {
         try {
             m_full_name = load_profile(m_path).name;
-            m_valid = true;
         } catch (const Error&) {
             m_full_name = QFileInfo(m_path).completeBaseName();
-            m_valid = false;
         }
         m_selector->setAccessibleName(m_full_name + u". Activate to choose a profile."_s);
         m_selector->setAccessibleDescription(
@@ -123,7 +120,6 @@ void CheckProfileChooser::choose_profile() {
                                           [this](const QString& path) { emit profile_chosen(path); });
     if (m_dialog) {
         connect(m_dialog.data(), &QDialog::finished, this, [this] { m_dialog = nullptr; });
-        emit chooser_opened(m_dialog.data());
     }
 }
 

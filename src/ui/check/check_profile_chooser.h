@@ -34,14 +34,11 @@ public:
 
     explicit CheckProfileChooser(MainWindow& window, QWidget* parent = nullptr);
 
-    QString current_profile_path() const { return m_path; }
     // Shows `path` on the selector (its profile's name, or the file's stem when it does not load). Emits
     // nothing.
     void set_current_profile_path(const QString& path);
     // The name the selector shows in full ("Choose a profile." when none).
     QString selector_full_name() const { return m_full_name; }
-    // Whether the current path loads as a profile.
-    bool profile_valid() const { return m_valid; }
 
     // Opens the chooser (ignored while busy). Its answer arrives when it closes.
     void choose_profile();
@@ -58,8 +55,6 @@ signals:
     // The user chose this profile file (a saved profile, a browsed file or a fresh copy of a template); the
     // Check page selects it for the check.
     void profile_chosen(const QString& path);
-    // The chooser dialog was opened (tests answer it from here).
-    void chooser_opened(norvale::ProfileChooserDialog* dialog);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -68,7 +63,6 @@ private:
     MainWindow& m_window;
     QString m_path;
     QString m_full_name;
-    bool m_valid = false;
     QPushButton* m_selector = nullptr;
     QPushButton* m_manage = nullptr;
     QPushButton* m_new = nullptr;

@@ -3,6 +3,7 @@
 #include "support/text.h"
 #include "ui/compare/comparison_table_model.h"
 #include "ui/shell/screen_fit.h"
+#include "workflows/help_topics.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -122,9 +123,9 @@ ComparisonResultsDialog::ComparisonResultsDialog(const QString& mode_name,
     m_summary->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(m_summary);
 
-    auto* hint = new QLabel(
-        u"Possible rename or move - matching recorded content. This is not proof of a rename or move event."_s,
-        this);
+    auto* hint = new QLabel(get_help_topic(u"compare.likely_renamed"_s).what_is_it +
+                                u" This is not proof of a rename or move event."_s,
+                            this);
     hint->setObjectName(u"comparisonDetailsHint"_s);
     hint->setWordWrap(true);
     layout->addWidget(hint);

@@ -34,7 +34,6 @@ public:
     QTableWidget* profiles_table() const { return m_profiles; }
     QTableWidget* templates_table() const { return m_templates; }
     QLabel* preview_line() const { return m_preview; }
-    QPushButton* manager_link() const { return m_manager_link; }
 
 signals:
     void open_profiles_requested();

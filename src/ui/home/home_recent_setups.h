@@ -33,7 +33,6 @@ public:
     const std::vector<RecentCheckEntry>& entries() const { return m_entries; }
     QTableWidget* table() const { return m_table; }
     QLabel* empty_label() const { return m_empty; }
-    QPushButton* profiles_link() const { return m_profiles_link; }
 
 signals:
     void restore_requested(const norvale::RecentCheckEntry& entry);

@@ -16,7 +16,6 @@ public:
     explicit HomeResultDetailsDialog(QWidget* parent = nullptr);
 
     void set_details(const QString& details);
-    QLabel* details_label() const { return m_details; }
     QPushButton* close_button() const { return m_close; }
 
 private:

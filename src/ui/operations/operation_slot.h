@@ -114,7 +114,6 @@ public:
     bool worker_cancellable() const { return static_cast<bool>(m_request_cancel); }
 
     bool cancel_requested() const { return m_cancel_requested; }
-    const TerminalRecord& terminal_record() const { return m_terminal; }
     // A terminal signal of the active run has been handled (the run is finishing).
     bool terminal_handled() const { return m_active_run_id && m_terminal.run_id == m_active_run_id; }
 
@@ -122,8 +121,6 @@ public:
     bool has_pending_outcome() const {
         return m_pending_result.has_value() || m_pending_error || m_cancelled_mark;
     }
-    const std::any& pending_result() const { return m_pending_result; }
-    const std::optional<QString>& pending_error() const { return m_pending_error; }
     bool cancelled_mark() const { return m_cancelled_mark; }
     void clear_pending_outcome();
 
@@ -131,7 +128,6 @@ public:
     QString next_mode() const { return m_next_mode; }
     void set_next_mode(const QString& mode) { m_next_mode = mode; }
     QString active_mode() const { return m_active_mode; }
-    QString pending_mode() const { return m_pending_mode; }
     QString last_mode() const { return m_last_mode; }
     void set_last_mode(const QString& mode) { m_last_mode = mode; }
 

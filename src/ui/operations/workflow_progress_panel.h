@@ -57,7 +57,6 @@ public:
     ProgressValue progress() const { return m_progress; }
     const std::optional<QString>& owner() const { return m_owner; }
     const std::optional<QString>& stage_key() const { return m_stage_key; }
-    qint64 high_water_mark() const { return m_high_water_mark; }
 
     // Hands the panel to `owner` (absent: nobody) without touching any value.
     void set_owner(const std::optional<QString>& owner) { m_owner = owner; }

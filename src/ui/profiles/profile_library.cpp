@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -219,43 +220,17 @@ QString profile_purpose_preview(const QString& description) {
     return cut + u"..."_s;
 }
 
-namespace {
-
-QStringList present_and_enabled_labels(const ProfileRules& rules) {
-    QStringList labels;
-    const auto add = [&labels](bool enabled, const QString& label) {
-        if (enabled) {
-            labels << label;
-        }
-    };
-    add(is_rule_enabled(rules.required_files), u"Required files"_s);
-    add(is_rule_enabled(rules.required_folders), u"Required folders"_s);
-    add(is_rule_enabled(rules.min_total_file_count), u"Minimum file count"_s);
-    add(is_rule_enabled(rules.max_total_file_count), u"Maximum file count"_s);
-    add(is_rule_enabled(rules.allowed_extensions), u"Allowed extensions"_s);
-    add(is_rule_enabled(rules.forbidden_extensions), u"Forbidden extensions"_s);
-    add(is_rule_enabled(rules.required_extensions), u"Required extensions"_s);
-    add(is_rule_enabled(rules.min_file_size), u"Minimum file size"_s);
-    add(is_rule_enabled(rules.max_file_size), u"Maximum file size"_s);
-    add(is_rule_enabled(rules.empty_file), u"Empty-file detection"_s);
-    add(is_rule_enabled(rules.filename_validation), u"Filename validation"_s);
-    add(is_rule_enabled(rules.sequence_validation), u"Sequence validation"_s);
-    add(is_rule_enabled(rules.duplicate_content), u"Duplicate-content detection"_s);
-    return labels;
-}
-
-} // namespace
-
 int enabled_rule_count(const ProfileRules& rules) {
-    return static_cast<int>(present_and_enabled_labels(rules).size());
-}
-
-QStringList enabled_rule_labels(const ProfileRules& rules) {
-    QStringList labels = present_and_enabled_labels(rules);
-    if (labels.isEmpty()) {
-        labels << u"None enabled"_s;
-    }
-    return labels;
+    const bool enabled[] = {
+        is_rule_enabled(rules.required_files),       is_rule_enabled(rules.required_folders),
+        is_rule_enabled(rules.min_total_file_count), is_rule_enabled(rules.max_total_file_count),
+        is_rule_enabled(rules.allowed_extensions),   is_rule_enabled(rules.forbidden_extensions),
+        is_rule_enabled(rules.required_extensions),  is_rule_enabled(rules.min_file_size),
+        is_rule_enabled(rules.max_file_size),        is_rule_enabled(rules.empty_file),
+        is_rule_enabled(rules.filename_validation),  is_rule_enabled(rules.sequence_validation),
+        is_rule_enabled(rules.duplicate_content),
+    };
+    return static_cast<int>(std::ranges::count(enabled, true));
 }
 
 } // namespace norvale

@@ -65,9 +65,7 @@ std::vector<ProfileLibraryEntry> build_profile_library(const QStringList& paths)
 // blanks removed and "..." appended.
 QString profile_purpose_preview(const QString& description);
 
-// The profile's rules that are present and enabled.
+// The number of the profile's rules that are present and enabled.
 int enabled_rule_count(const ProfileRules& rules);
-// Their labels in model order, or the single label "None enabled".
-QStringList enabled_rule_labels(const ProfileRules& rules);
 
 } // namespace norvale

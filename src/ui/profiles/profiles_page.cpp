@@ -432,7 +432,6 @@ QWidget* ProfilesPage::build_templates_tab() {
     m_template_stack->addWidget(m_template_no_match);
 
     auto* card = make_card(u"profileDetailsCard"_s, m_template_splitter);
-    m_template_card = card;
     auto* card_layout = new QVBoxLayout(card);
     card_layout->setContentsMargins(THEME.spacing_lg, THEME.spacing_md, THEME.spacing_lg, THEME.spacing_md);
     card_layout->setSpacing(THEME.spacing_sm);
@@ -1367,7 +1366,6 @@ void ProfilesPage::dispose_editor(ProfileEditorDialog* dialog, int number) {
     log_info(u"Profile editor references"_s, u"profile_editor_dispose_reference_state"_s,
              {{u"dialog_id"_s, number}, {u"active_dialog_id"_s, m_active_editor_number.value_or(-1)}});
     m_edit_in_progress = false;
-    emit editor_closed();
 }
 
 void ProfilesPage::on_profile_saved(const QString& path) {

@@ -59,7 +59,6 @@ public:
     const std::vector<StarterProfileTemplate>& starter_templates() const { return m_templates; }
     // The Check page's profile field: listed first, and the fallback of Edit and Export.
     void set_check_profile_path(const QString& path);
-    QString check_profile_path() const { return m_check_profile_path; }
     void fit_page();
 
     // The actions.
@@ -92,8 +91,6 @@ public:
 signals:
     // An editor has been opened (it is already shown); tests drive it from here.
     void editor_opened(norvale::ProfileEditorDialog* editor);
-    // An editor was closed and disposed.
-    void editor_closed();
     // A profile test dialog is about to run modally; tests drive it from a queued call.
     void test_dialog_opened(norvale::ProfileTestDialog* dialog);
 
@@ -205,7 +202,6 @@ private:
     QStackedWidget* m_template_stack = nullptr;
     QTableWidget* m_template_table = nullptr;
     QLabel* m_template_no_match = nullptr;
-    QWidget* m_template_card = nullptr;
     QLabel* m_template_name = nullptr;
     QLabel* m_template_purpose = nullptr;
     QLabel* m_template_checks = nullptr;

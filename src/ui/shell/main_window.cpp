@@ -14,7 +14,6 @@
 #include "ui/shell/guidance_controller.h"
 #include "ui/shell/header_fit.h"
 #include "ui/shell/page_links.h"
-#include "ui/shell/placeholder_page.h"
 #include "ui/shell/resize_dispatch.h"
 #include "ui/shell/ui_error_code.h"
 #include "ui/theme/brand_logo.h"
@@ -316,9 +315,8 @@ QWidget* MainWindow::build_content_shell() {
 
     m_pages = new QStackedWidget(shell);
     m_pages->setObjectName(u"pageStack"_s);
-    m_pages->addWidget(new PlaceholderPage(u"Home"_s, u"blue"_s, m_pages));
-    // The workflow pages take these places once the window's services exist (see the constructor).
-    for (int page = CheckPage; page <= ProfilesPage; ++page) {
+    // The pages take these places once the window's services exist (see the constructor).
+    for (int page = HomePage; page <= ProfilesPage; ++page) {
         m_pages->addWidget(new QWidget(m_pages));
     }
     layout->addWidget(m_pages, 1);
@@ -459,10 +457,6 @@ void MainWindow::_mark_workflow_progress_complete() {
     m_operations->progress().mark_complete();
 }
 
-void MainWindow::_sync_owned_progress(bool include_status) {
-    m_operations->progress().sync_owned(include_status);
-}
-
 void MainWindow::_set_running_state(bool running) {
     m_operations->_set_running_state(running);
 }
@@ -525,7 +519,6 @@ void MainWindow::_show_error(const QString& message, std::exception_ptr error) {
     auto* box = new QMessageBox(QMessageBox::Critical, u"Norvale"_s, message, QMessageBox::Ok, this);
     box->setObjectName(u"errorDialog"_s);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    m_error_box = box;
     box->open();
 }
 

@@ -13,7 +13,6 @@
 
 class QFrame;
 class QLabel;
-class QMessageBox;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
@@ -66,7 +65,6 @@ public:
     void _apply_workflow_progress(const QVariant& payload);
     void _reset_workflow_progress();
     void _mark_workflow_progress_complete();
-    void _sync_owned_progress(bool include_status = false);
     void _set_running_state(bool running);
     void _set_background_operation_state(bool running);
     void _update_run_enabled();
@@ -120,7 +118,6 @@ private:
     QWidget* m_guidance_banner = nullptr;
     QLabel* m_guidance_text = nullptr;
     std::vector<NavEntry> m_nav_entries;
-    QPointer<QMessageBox> m_error_box;
     QWidget* m_header_divider = nullptr;
     QLabel* m_header_description = nullptr;
     ResizeFitDispatcher* m_resize_fits = nullptr;

@@ -28,8 +28,6 @@ signals:
     void profile_saved(const QString& path);
     // Show the Check page with this profile selected.
     void use_profile_for_check(const QString& path);
-    // Show the Check page with these inputs (either may be empty: left as it is).
-    void check_setup_requested(const QString& folder, const QString& profile_path);
     // A check completed and its outcome is known (Home page summaries).
     void check_completed(const QString& folder, const QString& profile_path, const QString& outcome);
     // Open the Verify page for this folder and saved record (either may be empty: left as it is).

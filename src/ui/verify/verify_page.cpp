@@ -25,6 +25,7 @@
 #include "ui/widgets/workflow_scroll.h"
 #include "ui/widgets/wrapping_layout.h"
 #include "workflows/guidance_rules.h"
+#include "workflows/help_topics.h"
 #include "workflows/post_copy_verify.h"
 #include "workflows/recent_history_store.h"
 #include "workflows/recipient_report.h"
@@ -210,7 +211,7 @@ QWidget* VerifyPage::build_inputs_panel(QWidget* parent) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
 
-    auto make_group = [this](const QString& title, QLineEdit*& edit, QPushButton*& browse, PathInputRow*& row,
+    auto make_group = [this](const QString& title, QLineEdit*& edit, QPushButton*& browse,
                              const QString& placeholder, const QString& tool_tip) {
         auto* group = new QWidget(m_inputs_panel);
         auto* column = new QVBoxLayout(group);
@@ -227,16 +228,15 @@ QWidget* VerifyPage::build_inputs_panel(QWidget* parent) {
         }
         browse = make_button(u"Browse"_s, group);
         browse->setAccessibleName(u"Browse for "_s + title);
-        row = new PathInputRow(edit, browse, group);
-        column->addWidget(row);
+        column->addWidget(new PathInputRow(edit, browse, group));
         return group;
     };
-    QWidget* folder_group = make_group(u"Folder to verify"_s, m_folder_edit, m_folder_browse, m_folder_row,
-                                       u"Folder to verify"_s, QString());
-    QWidget* record_group = make_group(
-        u"Saved Record"_s, m_record_edit, m_record_browse, m_record_row, u"Saved record (.json)"_s,
-        u"A saved record (manifest) of file fingerprints.\nSelect the record created when this folder was "
-        u"previously checked."_s);
+    QWidget* folder_group =
+        make_group(u"Folder to verify"_s, m_folder_edit, m_folder_browse, u"Folder to verify"_s, QString());
+    QWidget* record_group =
+        make_group(u"Saved Record"_s, m_record_edit, m_record_browse, u"Saved record (.json)"_s,
+                   u"A saved record (manifest) of file fingerprints.\n"_s +
+                       get_help_topic(u"verify.manifest"_s).what_to_do_next);
     m_folder_edit->setObjectName(u"pathInput"_s);
     m_folder_browse->setObjectName(u"verifyFolderBrowseButton"_s);
     m_record_browse->setObjectName(u"verifyRecordBrowseButton"_s);
@@ -448,6 +448,7 @@ void VerifyPage::connect_links() {
         m_window._update_run_enabled();
     });
     connect(&links, &PageLinks::verify_setup_requested, this, &VerifyPage::set_inputs);
+    connect(&links, &PageLinks::verify_folder_offered, this, &VerifyPage::take_offered_folder);
     connect(&links, &PageLinks::post_copy_verify_requested, this,
             &VerifyPage::_start_guided_post_copy_verify);
     connect(&m_window.guidance(), &GuidanceController::guidance_changed, this,
@@ -464,6 +465,24 @@ void VerifyPage::set_inputs(const QString& folder, const QString& saved_record) 
         }
     }
     m_window._navigate_to(MainWindow::VerifyPage);
+}
+
+void VerifyPage::take_offered_folder(const QString& folder) {
+    if (folder.trimmed().isEmpty()) {
+        return;
+    }
+    // The folder picker starts there next time, whatever the field keeps.
+    m_window.history().remember_picker_location(PickerCategory::VerifyPackageFolder, folder, false);
+    if (m_window._is_busy()) {
+        return;
+    }
+    // A folder the user put here stays; an empty field or one still holding an earlier offer follows.
+    const QString current = m_folder_edit->text().trimmed();
+    if (current.isEmpty() ||
+        (!m_offered_folder.isEmpty() && path_identity_key(current) == path_identity_key(m_offered_folder))) {
+        m_folder_edit->setText(folder);
+        m_offered_folder = folder;
+    }
 }
 
 QString VerifyPage::last_mode() const {
@@ -1106,7 +1125,6 @@ void VerifyPage::_fit_verify_page_layout(int window_width) {
             field->setMinimumHeight(height);
         }
     }
-    m_fitted_width = window_width;
 }
 
 } // namespace norvale

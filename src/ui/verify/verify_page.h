@@ -25,7 +25,6 @@ namespace norvale {
 class ContextHelpPanel;
 class ExpandableDetails;
 class MainWindow;
-class PathInputRow;
 class TinyMetricCard;
 class VerificationFindingsTable;
 struct OperationOutcome;
@@ -68,7 +67,6 @@ public:
     QLineEdit* folder_field() const { return m_folder_edit; }
     QLineEdit* record_field() const { return m_record_edit; }
     QPushButton* folder_browse_button() const { return m_folder_browse; }
-    QPushButton* record_browse_button() const { return m_record_browse; }
     QPushButton* verify_button() const { return m_verify_button; }
     QPushButton* cancel_button() const { return m_cancel_button; }
     QPushButton* post_copy_button() const { return m_post_copy_button; }
@@ -82,15 +80,10 @@ public:
     QLabel* findings_empty_label() const { return m_findings_empty; }
     QLabel* counts_label() const { return m_counts_label; }
     QLabel* coverage_summary_label() const { return m_coverage_summary; }
-    QLabel* coverage_exceptions_label() const { return m_coverage_exceptions; }
-    QLabel* coverage_note_label() const { return m_coverage_note; }
-    QLabel* coverage_preview_label() const { return m_coverage_preview; }
-    QFrame* result_panel() const { return m_result_panel; }
     QFrame* progress_panel() const { return m_progress_panel; }
     VerificationFindingsTable* findings_table() const { return m_table; }
     TinyMetricCard* metric_card(int index) const { return m_cards.at(static_cast<std::size_t>(index)); }
     ContextHelpPanel* help_panel() const { return m_help; }
-    QScrollArea* scroll_area() const { return m_scroll; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -103,6 +96,9 @@ private:
     QWidget* build_reports_panel(QWidget* parent);
     void register_controls();
     void connect_links();
+    // A folder chosen on another page: remembered for the folder picker, and put into the folder field
+    // unless the user has put a folder of their own there.
+    void take_offered_folder(const QString& folder);
 
     void start_verification();
     void on_run_finished(const OperationOutcome& outcome);
@@ -145,8 +141,6 @@ private:
     QLineEdit* m_record_edit = nullptr;
     QPushButton* m_folder_browse = nullptr;
     QPushButton* m_record_browse = nullptr;
-    PathInputRow* m_folder_row = nullptr;
-    PathInputRow* m_record_row = nullptr;
     QPushButton* m_verify_button = nullptr;
     QPushButton* m_cancel_button = nullptr;
     QPushButton* m_post_copy_button = nullptr;
@@ -179,7 +173,8 @@ private:
     ManifestWorkerResultPtr m_export_result;
     std::vector<CheckCoverageDetailRow> m_coverage_rows;
     std::optional<QString> m_coverage_details_note;
-    int m_fitted_width = -1;
+    // The last folder another page put into the folder field.
+    QString m_offered_folder;
     bool m_cards_one_row = true;
 };
 

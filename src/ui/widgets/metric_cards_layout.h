@@ -18,7 +18,6 @@ public:
     int minimum_label_lines() const { return m_minimum_label_lines; }
 
     // With stretched rows every row, a short last row included, spans the full width.
-    bool stretch_rows() const { return m_stretch_rows; }
     void set_stretch_rows(bool stretch);
 
 protected:

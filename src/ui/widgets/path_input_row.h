@@ -23,7 +23,6 @@ public:
     QWidget* browse_button() const { return m_browse; }
 
     // Compact rows keep the button beside the field down to narrower widths.
-    bool compact_browse() const { return m_compact_browse; }
     void set_compact_browse(bool compact);
 
     // The width below which the row stacks.

@@ -13,6 +13,7 @@
 #include "ui/shell/page_links.h"
 #include "ui/shell/selvane_application.h"
 #include "ui/widgets/tiny_metric_card.h"
+#include "workflows/help_topics.h"
 
 #include <QDir>
 #include <QFile>
@@ -554,6 +555,11 @@ void TestComparePage::detail_rows_and_dialog() {
     QVERIFY(dialog->summary_label()->text().startsWith(u"Status: CHANGED\nOld package: v1 (3 files)\n"_s));
     QCOMPARE(dialog->table()->model()->rowCount(), 4);
     QCOMPARE(dialog->table()->model()->index(0, 0).data().toString(), u"ADDED"_s);
+    // The rename hint says what the help panel says about likely renames.
+    auto* hint = dialog->findChild<QLabel*>(u"comparisonDetailsHint"_s);
+    QVERIFY(hint != nullptr);
+    QVERIFY(hint->text().startsWith(norvale::get_help_topic(u"compare.likely_renamed"_s).what_is_it + u' '));
+    QVERIFY(hint->text().endsWith(u"not proof of a rename or move event."_s));
     dialog->close();
 }
 

@@ -1,13 +1,19 @@
 #include "diagnostics/diagnostics_runtime.h"
 #include "support/error.h"
+#include "ui/check/check_page.h"
+#include "ui/scripted_dialogs.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/selvane_application.h"
 #include "ui/shell/ui_error_code.h"
+#include "ui/verify/verify_page.h"
+#include "workflows/recent_history_store.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -197,6 +203,62 @@ private slots:
         QVERIFY(log.contains(u"message_redacted=yes"_s));
         QVERIFY(!log.contains(u"secret-package-name"_s));
         boxes.first()->close();
+    }
+
+    void check_browse_offers_the_folder_to_verify_data() {
+        QTest::addColumn<QString>("verify_before"); // what the Verify folder field holds before Browse
+        QTest::addColumn<QString>("verify_after");
+        QTest::newRow("empty field takes it") << QString() << u"chosen"_s;
+        QTest::newRow("earlier offer follows") << u"offered"_s << u"chosen"_s;
+        QTest::newRow("own folder stays") << u"own"_s << u"own"_s;
+    }
+    void check_browse_offers_the_folder_to_verify() {
+        QFETCH(QString, verify_before);
+        QFETCH(QString, verify_after);
+        QTemporaryDir root;
+        const auto folder = [&root](const QString& name) {
+            return name.isEmpty() ? QString() : QDir::toNativeSeparators(root.filePath(name));
+        };
+        for (const QString& name : {u"chosen"_s, u"offered"_s, u"own"_s}) {
+            QVERIFY(QDir(root.path()).mkpath(name));
+        }
+        MainWindow window;
+        auto responder = std::make_unique<norvale::test::ScriptedDialogResponder>();
+        auto* dialogs = responder.get();
+        window.set_dialog_responder(std::move(responder));
+        window.history().clear_recent_activity();
+        window.show();
+        window._navigate_to(MainWindow::CheckPage);
+        auto* check = qobject_cast<norvale::CheckPage*>(window.page_widget(MainWindow::CheckPage));
+        auto* verify = qobject_cast<norvale::VerifyPage*>(window.page_widget(MainWindow::VerifyPage));
+        QVERIFY(check && verify);
+        auto* check_browse = check->findChild<QPushButton*>(u"checkBrowseFolderButton"_s);
+        QVERIFY(check_browse);
+
+        if (verify_before == u"offered"_s) {
+            dialogs->folder_answers.push_back(folder(verify_before));
+            check_browse->click();
+            QCOMPARE(verify->folder_field()->text(), folder(verify_before));
+        } else {
+            verify->folder_field()->setText(folder(verify_before));
+        }
+        dialogs->folder_answers.push_back(folder(u"chosen"_s));
+        check_browse->click();
+
+        QCOMPARE(check->folder_field()->text(), folder(u"chosen"_s));
+        QCOMPARE(verify->folder_field()->text(), folder(verify_after));
+        QCOMPARE(window.current_page_index(), int(MainWindow::CheckPage));
+        const norvale::RecentHistory& history = window.history().current();
+        QCOMPARE(norvale::picker_location(history, norvale::PickerCategory::CheckPackageFolder),
+                 folder(u"chosen"_s));
+        QCOMPARE(norvale::picker_location(history, norvale::PickerCategory::VerifyPackageFolder),
+                 folder(u"chosen"_s));
+        // With its field cleared, the Verify page's folder picker opens at the offered folder.
+        verify->folder_field()->clear();
+        window._navigate_to(MainWindow::VerifyPage);
+        verify->folder_browse_button()->click();
+        QCOMPARE(dialogs->folder_requests.back().start, folder(u"chosen"_s));
+        QCOMPARE(dialogs->unanswered, std::vector<QString>{u"Choose Folder"_s});
     }
 
     void escaped_exceptions_are_trapped_once_at_a_time() {

@@ -14,6 +14,7 @@
 #include "ui/verify/verification_findings_table.h"
 #include "ui/verify/verify_page.h"
 #include "ui/widgets/tiny_metric_card.h"
+#include "workflows/help_topics.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -647,6 +648,9 @@ void TestVerifyPage::findings_table_fits_four_rows_and_copies_full_text() {
 
 void TestVerifyPage::layout_follows_window_width() {
     Harness h;
+    // The saved record field explains itself as the help panel does.
+    QVERIFY(h.page->record_field()->toolTip().endsWith(
+        u"\n"_s + norvale::get_help_topic(u"verify.manifest"_s).what_to_do_next));
     h.window.resize(1366, 768);
     QTRY_COMPARE(h.page->help_panel()->button_text(), u"What does this mean?"_s);
     QCOMPARE(h.page->findings_table()->horizontalHeader()->sectionSize(1), 180);

@@ -106,7 +106,6 @@ public:
     void set_text_prompt(StringListEditor::TextPrompt prompt);
 
     bool show_guidance() const { return m_show_guidance; }
-    bool verbose_build_log() const { return m_verbose_build_log; }
     std::optional<int> dialog_number() const { return m_dialog_number; }
 
 signals:
