@@ -380,9 +380,9 @@ int main(int argc, char** argv) {
         std::printf(
             "              fresh process: baseline %.1f MiB, peak %.1f MiB (%.0f bytes per entry above "
             "baseline), %.1f MiB held once loaded (reported)\n",
-            baseline_kib / 1024.0, peak_kib / 1024.0,
+            static_cast<double>(baseline_kib) / 1024.0, static_cast<double>(peak_kib) / 1024.0,
             double(peak_kib - baseline_kib) * 1024.0 / double(std::max<std::size_t>(1, loaded_entries)),
-            after_kib / 1024.0);
+            static_cast<double>(after_kib) / 1024.0);
     }
 
     std::printf("\n%s\n", all_met ? "All targets met." : "Some targets were MISSED.");

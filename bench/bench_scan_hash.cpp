@@ -133,7 +133,8 @@ int main(int argc, char** argv) {
     all_met &= bytes_per_file <= 1024.0;
     std::printf("memory      baseline %.1f MiB, peak %.1f MiB: %.0f bytes per file above baseline "
                 "(target <= 1024) %s\n",
-                baseline_kib / 1024.0, peak_kib / 1024.0, bytes_per_file, verdict(bytes_per_file <= 1024.0));
+                static_cast<double>(baseline_kib) / 1024.0, static_cast<double>(peak_kib) / 1024.0,
+                bytes_per_file, verdict(bytes_per_file <= 1024.0));
 
     // Hashing: every large file per run; the app's path for large files is the chunked one.
     qint64 total_bytes = 0;

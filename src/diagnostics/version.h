@@ -4,12 +4,8 @@
 
 namespace norvale {
 
-// The one place that states the application version.
-inline QString application_version() {
-    return QStringLiteral("1.1.1");
-}
-inline QString application_name() {
-    return QStringLiteral("Norvale");
-}
+// The version comes from project() in the top CMakeLists.txt.
+QString application_version();
+QString application_name();
 
 } // namespace norvale

@@ -12,7 +12,7 @@ namespace norvale {
 namespace {
 
 // Large enough to keep system calls rare, small enough to stay in the CPU cache while digesting.
-constexpr qint64 kReadBufferSize = 256 * 1024;
+constexpr qint64 kReadBufferSize = qint64{256} * 1024;
 
 char* read_buffer() {
     thread_local std::unique_ptr<char[]> buffer;

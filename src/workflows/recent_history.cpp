@@ -192,14 +192,14 @@ JsonValue optional_json(const std::optional<QString>& value) {
 // Splits off what normalisation must keep untouched: a drive ("C:") or share ("\\server\share").
 QString windows_drive(QString& text) {
     if (text.size() >= 2 && text.at(1) == u':') {
-        const QString drive = text.left(2);
+        QString drive = text.left(2);
         text.remove(0, 2);
         return drive;
     }
     if (text.startsWith(u"\\\\"_s) && !text.startsWith(u"\\\\\\"_s)) {
         const qsizetype server_end = text.indexOf(u'\\', 2);
         if (server_end < 0) {
-            const QString drive = text;
+            QString drive = text;
             text.clear();
             return drive;
         }
@@ -207,7 +207,7 @@ QString windows_drive(QString& text) {
         if (share_end < 0) {
             share_end = text.size();
         }
-        const QString drive = text.left(share_end);
+        QString drive = text.left(share_end);
         text.remove(0, share_end);
         return drive;
     }

@@ -101,7 +101,7 @@ bool same_recent_check_setup(const RecentCheckEntry& a, const RecentCheckEntry& 
 QString recent_history_path();
 
 // The file holds a few dozen paths; a larger one is not ours and reads as unreadable.
-inline constexpr qint64 RECENT_HISTORY_MAX_BYTES = 4 * 1024 * 1024;
+inline constexpr qint64 RECENT_HISTORY_MAX_BYTES = qint64{4} * 1024 * 1024;
 
 // Reads the history. Never fails: a missing, unreadable or malformed file gives the empty history, and
 // malformed elements are dropped.

@@ -116,7 +116,7 @@ void save_show_guidance_text(bool enabled) {
 }
 
 QString load_support_email() {
-    const QString fallback = support_email();
+    QString fallback = support_email();
     try {
         // Read apart from the guidance preference, so a bad guidance value never hides the address.
         const LocalStateFileContent content =

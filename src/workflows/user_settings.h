@@ -24,7 +24,7 @@ inline const QString USER_SETTINGS_FILE_NAME = QStringLiteral("user_settings.jso
 QString user_settings_path();
 
 // Far above anything the application writes; a larger file is not a preference file.
-inline constexpr qint64 USER_SETTINGS_MAX_BYTES = 1024 * 1024;
+inline constexpr qint64 USER_SETTINGS_MAX_BYTES = qint64{1024} * 1024;
 
 // The stored guidance preference; true when the file or the key is absent. Throws UserSettingsError.
 bool load_show_guidance_text();

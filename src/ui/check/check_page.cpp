@@ -1343,7 +1343,7 @@ void CheckPage::_refresh_issue_filter_controls() {
     const QSignalBlocker blocker(m_filter_combo);
     m_filter_combo->clear();
     m_filter_combo->addItems(offered);
-    m_filter_combo->setCurrentIndex(std::max<qsizetype>(offered.indexOf(selected), 0));
+    m_filter_combo->setCurrentIndex(static_cast<int>(std::max<qsizetype>(offered.indexOf(selected), 0)));
 }
 
 void CheckPage::_apply_issue_view_filters() {

@@ -1365,13 +1365,13 @@ void ComparePage::_save_compare_html() {
     }
     const ManifestComparisonResult& comparison = comparison_of(*captured);
     const auto [old_input, new_input] = result_inputs(*captured);
-    ComparisonHtmlReportData data{
+    ComparisonHtmlReportData report_data{
         comparison, live ? COMPARISON_MODE_LIVE_FOLDERS : COMPARISON_MODE_SAVED_VERSIONS,
         comparison.old_package_name + u" \u2014 "_s + old_input,
         comparison.new_package_name + u" \u2014 "_s + new_input, live ? ledger_of(*captured) : std::nullopt};
     try {
         const QString html =
-            render_comparison_html(data, QDateTime::currentDateTimeUtc(), application_version());
+            render_comparison_html(report_data, QDateTime::currentDateTimeUtc(), application_version());
         export_comparison_html(html, destination->path, destination->overwrite, {old_input, new_input});
     } catch (const Error& error) {
         m_window._show_error(u"HTML report export failed: "_s + error.message(), std::current_exception());
