@@ -25,7 +25,7 @@ std::vector<AuditIssue> shuffled_findings(int count, int codes, unsigned seed) {
         issue.issue_code = all_codes[random() % codes];
         issue.severity = Severity(random() % 3);
         // Paths differing only in case and equal paths leave the later keys and the arrival order to decide.
-        const unsigned n = random() % 40;
+        const auto n = static_cast<unsigned>(random() % 40);
         issue.relative_path = (random() % 2 ? u"Dir/File-%1.txt"_s : u"dir/file-%1.txt"_s).arg(n);
         issue.rule_id = u"rule"_s;
         issue.title = u"Finding #%1"_s.arg(i);

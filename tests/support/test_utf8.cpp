@@ -3,6 +3,8 @@
 
 #include <QtTest>
 
+#include <initializer_list>
+
 using namespace Qt::StringLiterals;
 
 namespace norvale {
@@ -54,7 +56,8 @@ private slots:
                 for (const unsigned char third : tails) {
                     const QByteArray three = two + char(third);
                     QVERIFY2(agree(three), qPrintable(QString::fromLatin1(three.toHex())));
-                    for (const unsigned char fourth : {0x41, 0x80, 0xBF}) {
+                    for (const unsigned char fourth :
+                         std::initializer_list<unsigned char>{0x41, 0x80, 0xBF}) {
                         const QByteArray four = three + char(fourth);
                         QVERIFY2(agree(four), qPrintable(QString::fromLatin1(four.toHex())));
                     }

@@ -227,9 +227,9 @@ public:
     ~Script() { cues->abandon(); }
 
     std::unique_ptr<Worker> make_worker() {
-        auto worker = std::make_unique<Worker>(cues);
-        this->worker = worker.get();
-        return worker;
+        auto made = std::make_unique<Worker>(cues);
+        worker = made.get();
+        return made;
     }
     void stage(const QString& message) {
         Worker* w = worker;
@@ -321,9 +321,9 @@ struct Trace {
         c.cancelled = [this, tag] {
             events << tag + u"cancelled"_s;
         };
-        c.finished = [this, tag](const OperationOutcome& outcome) {
+        c.finished = [this, tag](const OperationOutcome& ended) {
             events << tag + u"finished"_s;
-            this->outcome = outcome;
+            outcome = ended;
             ++finished;
         };
         if constexpr (std::is_same_v<Result, QString>) {
