@@ -1361,17 +1361,12 @@ void CheckPage::_apply_issue_view_filters() {
     m_filter_status->setText(status);
     m_filter_status->setVisible(filtered);
 
-    if (total == 0 && !m_state.has_completed_check) {
-        m_empty_state->hide();
-    } else if (total == 0) {
-        m_empty_state->setText(u"No issues found."_s);
-        m_empty_state->show();
-    } else if (visible == 0) {
-        m_empty_state->setText(u"No findings match this filter."_s);
-        m_empty_state->show();
-    } else {
-        m_empty_state->hide();
+    // Nothing to say before the first check, nor while findings are shown.
+    const bool explain_empty = total == 0 ? m_state.has_completed_check : visible == 0;
+    if (explain_empty) {
+        m_empty_state->setText(total == 0 ? u"No issues found."_s : u"No findings match this filter."_s);
     }
+    m_empty_state->setVisible(explain_empty);
     m_table->setVisible(visible > 0);
     m_table->update_height();
     update_reset_enabled();
