@@ -121,10 +121,9 @@ void BackgroundOperations::prepare_start(OperationKind kind, const std::optional
     target.m_cancel_requested = false;
 }
 
-std::optional<quint64> BackgroundOperations::install_run(OperationKind kind, QThread* thread, QObject* worker,
-                                                         std::function<void()> request_cancel,
-                                                         ErasedOperationCallbacks callbacks,
-                                                         const QString& mode) {
+void BackgroundOperations::install_run(OperationKind kind, QThread* thread, QObject* worker,
+                                       std::function<void()> request_cancel,
+                                       ErasedOperationCallbacks callbacks, const QString& mode) {
     OperationSlot& target = slot(kind);
     target.m_thread = thread;
     target.m_worker = worker;
@@ -133,7 +132,7 @@ std::optional<quint64> BackgroundOperations::install_run(OperationKind kind, QTh
     target.m_cancel_requested = false;
     target.m_active_mode = mode;
     target.m_terminal = {};
-    return target._next_run_id();
+    target._next_run_id();
 }
 
 void BackgroundOperations::after_start(OperationKind kind, quint64 run_id) {

@@ -2,6 +2,7 @@
 
 #include "ui/operations/control_locks.h"
 #include "ui/operations/operation_slot.h"
+#include "ui/operations/worker_thread.h"
 #include "ui/operations/workflow_progress_panel.h"
 #include "workflows/worker_protocol.h"
 #include "workflows/workflow_progress.h"
@@ -103,9 +104,9 @@ private:
         QPointer<QAbstractButton> button;
     };
 
-    std::optional<quint64> install_run(OperationKind kind, QThread* thread, QObject* worker,
-                                       std::function<void()> request_cancel,
-                                       ErasedOperationCallbacks callbacks, const QString& mode);
+    void install_run(OperationKind kind, QThread* thread, QObject* worker,
+                     std::function<void()> request_cancel, ErasedOperationCallbacks callbacks,
+                     const QString& mode);
     void after_start(OperationKind kind, quint64 run_id);
     void refresh_cancel_controls();
 
@@ -143,10 +144,35 @@ std::optional<quint64> BackgroundOperations::start(OperationKind kind, std::uniq
     if (!worker || slot(kind).holds_thread()) {
         return std::nullopt;
     }
-    auto* thread = new QThread(m_thread_owner);
-    thread->setObjectName(to_string(kind) + QStringLiteral("Thread"));
-    Worker* raw = worker.release();
-    raw->moveToThread(thread);
+    // The run id is known before the thread starts, so every receiver can be bound to it.
+    const quint64 run = slot(kind).upcoming_run_id();
+    WorkerReceivers<Result> receivers;
+    receivers.started = [this, kind, run] {
+        on_started(kind, run);
+    };
+    receivers.stage = [this, kind, run](const QString& message) {
+        on_stage(kind, run, message);
+    };
+    receivers.progress = [this, kind, run](const WorkflowProgress& payload) {
+        on_progress(kind, run, payload);
+    };
+    receivers.completed = [this, kind, run](const Result& result) {
+        on_completed(kind, run, std::any(result));
+    };
+    receivers.cancelled = [this, kind, run] {
+        on_cancelled(kind, run);
+    };
+    receivers.failed = [this, kind, run](const QString& message) {
+        on_failed(kind, run, message);
+    };
+    receivers.thread_finished = [this, kind](QThread* finished) {
+        on_thread_finished(kind, finished);
+    };
+    const WorkerThread<Worker> launched =
+        prepare_worker_thread(m_thread_owner, this, std::move(worker),
+                              to_string(kind) + QStringLiteral("Thread"), std::move(receivers));
+    QThread* thread = launched.thread;
+    Worker* raw = launched.worker;
 
     std::function<void()> cancel;
     if constexpr (requires { raw->request_cancel(); }) {
@@ -154,47 +180,7 @@ std::optional<quint64> BackgroundOperations::start(OperationKind kind, std::uniq
             raw->request_cancel();
         };
     }
-    const std::optional<quint64> run_id = install_run(kind, thread, raw, std::move(cancel),
-                                                      erase_result_type<Result>(std::move(callbacks)), mode);
-    const quint64 run = *run_id;
-
-    QObject::connect(thread, &QThread::started, raw, &Worker::run, Qt::DirectConnection);
-    if constexpr (requires { &Worker::started; }) {
-        QObject::connect(
-            raw, &Worker::started, this, [this, kind, run] { on_started(kind, run); }, Qt::QueuedConnection);
-    }
-    if constexpr (requires { &Worker::stage_changed; }) {
-        QObject::connect(
-            raw, &Worker::stage_changed, this,
-            [this, kind, run](const QString& message) { on_stage(kind, run, message); },
-            Qt::QueuedConnection);
-    }
-    if constexpr (requires { &Worker::progress_changed; }) {
-        QObject::connect(
-            raw, &Worker::progress_changed, this,
-            [this, kind, run](const WorkflowProgress& payload) { on_progress(kind, run, payload); },
-            Qt::QueuedConnection);
-    }
-    QObject::connect(
-        raw, &Worker::completed, this,
-        [this, kind, run](const Result& result) { on_completed(kind, run, std::any(result)); },
-        Qt::QueuedConnection);
-    QObject::connect(
-        raw, &Worker::failed, this,
-        [this, kind, run](const QString& message) { on_failed(kind, run, message); }, Qt::QueuedConnection);
-    // A terminal signal ends the thread from the worker's side at once; the clean-up follows every signal
-    // the worker sent, since all of them are queued to this thread in order.
-    QObject::connect(raw, &Worker::completed, thread, &QThread::quit, Qt::DirectConnection);
-    QObject::connect(raw, &Worker::failed, thread, &QThread::quit, Qt::DirectConnection);
-    if constexpr (requires { &Worker::cancelled; }) {
-        QObject::connect(
-            raw, &Worker::cancelled, this, [this, kind, run] { on_cancelled(kind, run); },
-            Qt::QueuedConnection);
-        QObject::connect(raw, &Worker::cancelled, thread, &QThread::quit, Qt::DirectConnection);
-    }
-    QObject::connect(
-        thread, &QThread::finished, this, [this, kind, thread] { on_thread_finished(kind, thread); },
-        Qt::QueuedConnection);
+    install_run(kind, thread, raw, std::move(cancel), erase_result_type<Result>(std::move(callbacks)), mode);
 
     thread->start();
     after_start(kind, run);

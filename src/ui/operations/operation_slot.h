@@ -138,6 +138,8 @@ private:
     friend class BackgroundOperations;
 
     quint64 _next_run_id();
+    // The id `_next_run_id` hands out next, so a run's receivers can be bound before it is installed.
+    quint64 upcoming_run_id() const { return m_run_counter + 1; }
 
     OperationKind m_kind;
     QPointer<QThread> m_thread;

@@ -25,6 +25,7 @@
 
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -119,7 +120,7 @@ ProfileTestDialog::~ProfileTestDialog() {
     // Only reached when the owner goes away mid-run (closing is refused meanwhile): the thread object
     // must not be destroyed while it runs, so stop the worker and wait for it here.
     m_relay->disconnect(this);
-    m_thread->disconnect(this);
+    m_thread->disconnect(m_relay);
     m_worker->request_cancel();
     m_thread->quit();
     m_thread->wait();
@@ -283,20 +284,21 @@ void ProfileTestDialog::run_test() {
     const quint64 run_number = ++m_run_number;
     m_active_input_generation = m_input_generation;
 
-    auto* thread = new QThread(this);
-    auto* worker = new AuditWorker(folder, m_profile);
-    worker->moveToThread(thread);
-    connect(thread, &QThread::started, worker, &AuditWorker::run);
-    m_relay->attach(worker, run_number);
-    connect(thread, &QThread::finished, this, [this, thread] { on_thread_finished(thread); });
-    m_thread = thread;
-    m_worker = worker;
+    WorkerReceivers<AuditWorkerResultPtr> receivers = m_relay->receivers_for(run_number);
+    receivers.thread_finished = [this](QThread* finished) {
+        on_thread_finished(finished);
+    };
+    const WorkerThread<AuditWorker> launched =
+        prepare_worker_thread(this, m_relay, std::make_unique<AuditWorker>(folder, m_profile),
+                              u"ProfileTestThread"_s, std::move(receivers));
+    m_thread = launched.thread;
+    m_worker = launched.worker;
 
     set_running_controls(true);
     m_progress->setRange(0, 0);
     m_progress->setVisible(true);
     m_status->setText(u"Starting profile test\u2026"_s);
-    thread->start();
+    m_thread->start();
 }
 
 void ProfileTestDialog::cancel_test() {
@@ -377,7 +379,6 @@ void ProfileTestDialog::on_progress_changed(quint64 run_number, const WorkflowPr
 }
 
 void ProfileTestDialog::on_completed(quint64 run_number, const AuditWorkerResultPtr& result) {
-    end_of_run_signal();
     if (!is_current(run_number) || m_input_generation != m_active_input_generation) {
         return;
     }
@@ -389,7 +390,6 @@ void ProfileTestDialog::on_completed(quint64 run_number, const AuditWorkerResult
 }
 
 void ProfileTestDialog::on_cancelled(quint64 run_number) {
-    end_of_run_signal();
     if (!is_current(run_number)) {
         return;
     }
@@ -398,7 +398,6 @@ void ProfileTestDialog::on_cancelled(quint64 run_number) {
 }
 
 void ProfileTestDialog::on_failed(quint64 run_number, const QString& message) {
-    end_of_run_signal();
     if (is_current(run_number)) {
         show_failure(message);
     }
@@ -409,13 +408,6 @@ void ProfileTestDialog::show_failure(const QString& message) {
     m_error->setText(u"Profile test could not be completed: "_s + message);
     m_error->setVisible(true);
     m_status->setText(u"Test failed. No results are available."_s);
-}
-
-void ProfileTestDialog::end_of_run_signal() {
-    // One thread at a time, so any terminal signal belongs to the thread held now.
-    if (m_thread != nullptr) {
-        m_thread->quit();
-    }
 }
 
 void ProfileTestDialog::show_result(const AuditWorkerResult& result) {

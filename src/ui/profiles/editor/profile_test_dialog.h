@@ -66,7 +66,6 @@ private:
     void on_cancelled(quint64 run_number);
     void on_failed(quint64 run_number, const QString& message);
     void show_failure(const QString& message);
-    void end_of_run_signal();
     void on_thread_finished(QThread* thread);
     void show_result(const AuditWorkerResult& result);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/operations/worker_thread.h"
 #include "workflows/audit_worker_result.h"
 #include "workflows/workflow_progress.h"
 
@@ -8,10 +9,8 @@
 
 namespace norvale {
 
-class AuditWorker;
-
-// Passes a test worker's signals on to the GUI thread, each tagged with the run number it was attached
-// under, so the receiver can drop signals of a run it has already given up on.
+// A test run's reports on the GUI thread, each tagged with the run number it was started under, so the
+// dialog can drop reports of a run it has already given up on.
 class ProfileTestRelay final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ProfileTestRelay)
@@ -20,8 +19,8 @@ public:
     explicit ProfileTestRelay(QObject* parent = nullptr)
         : QObject(parent) {}
 
-    // Connects the worker's five progress and terminal signals; the relay must live on the GUI thread.
-    void attach(AuditWorker* worker, quint64 run_number);
+    // Receivers of a worker started under `run_number` that emit this relay's signals.
+    WorkerReceivers<AuditWorkerResultPtr> receivers_for(quint64 run_number);
 
 signals:
     void stage_changed(quint64 run_number, const QString& message);
