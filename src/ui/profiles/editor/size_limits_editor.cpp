@@ -112,14 +112,24 @@ void SizeLimitsEditor::write(ProfileRules& rules) const {
 
 QString SizeLimitsEditor::summary_text(const ProfileRules& rules) const {
     QStringList parts;
-    const auto add = [&parts](const std::optional<FileSizeProfileRule>& rule, const QString& word) {
-        if (rule && rule->enabled) {
-            const auto [value, unit] = size_in_display_unit(rule->size_bytes);
-            parts << u"%1 %2 %3"_s.arg(word).arg(value).arg(unit);
+    // The amount comes from the value; the unit is the one the user chose, where it divides the size.
+    const auto add = [&parts](const std::optional<FileSizeProfileRule>& rule, const SizeControls& controls,
+                              const QString& word) {
+        if (!rule || !rule->enabled) {
+            return;
         }
+        auto [value, unit] = size_in_display_unit(rule->size_bytes);
+        for (const SizeUnit& chosen : SIZE_UNITS) {
+            if (QString::fromUtf16(chosen.name) == controls.unit->currentText() && rule->size_bytes >= 0 &&
+                rule->size_bytes % chosen.factor == 0) {
+                value = rule->size_bytes / chosen.factor;
+                unit = controls.unit->currentText();
+            }
+        }
+        parts << u"%1 %2 %3"_s.arg(word).arg(value).arg(unit);
     };
-    add(rules.min_file_size, u"minimum"_s);
-    add(rules.max_file_size, u"maximum"_s);
+    add(rules.min_file_size, m_min, u"minimum"_s);
+    add(rules.max_file_size, m_max, u"maximum"_s);
     if (rules.empty_file && rules.empty_file->enabled) {
         parts << u"empty-file detection"_s;
     }
