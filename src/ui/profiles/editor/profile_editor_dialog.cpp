@@ -5,36 +5,34 @@
 #include "profiles/profile_errors.h"
 #include "profiles/profile_format.h"
 #include "profiles/profile_labels.h"
-#include "profiles/rule_configs.h"
-#include "rules/numbered_sequence_rule.h"
-#include "rules/path_helpers.h"
 #include "support/text.h"
 #include "ui/help/action_dialog.h"
+#include "ui/profiles/editor/duplicates_editor.h"
+#include "ui/profiles/editor/extensions_editor.h"
+#include "ui/profiles/editor/file_counts_editor.h"
+#include "ui/profiles/editor/file_names_editor.h"
+#include "ui/profiles/editor/numbered_series_editor.h"
+#include "ui/profiles/editor/required_paths_editor.h"
+#include "ui/profiles/editor/rule_category_controls.h"
+#include "ui/profiles/editor/size_limits_editor.h"
 #include "ui/shell/dialog_responder.h"
 #include "ui/shell/screen_fit.h"
 #include "ui/theme/theme.h"
 
-#include <QCheckBox>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QSpinBox>
 #include <QStackedWidget>
-#include <QStyleOptionButton>
-#include <QStylePainter>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -71,18 +69,6 @@ const std::array<RuleCategory, 7> CATEGORY_HELP_TEXT{{
 
 namespace {
 
-enum Category {
-    RequiredContent = 0,
-    FileCounts,
-    Extensions,
-    FileSize,
-    FilenameRules,
-    NumberedSequence,
-    DuplicateContent
-};
-
-constexpr int SPIN_MAXIMUM = 2000000000;
-constexpr int MAX_CHUNK_SIZE = 67108864;
 constexpr int PURPOSE_MAX_LINES = 200;
 
 const QString WINDOW_TITLE = u"Profile Editor"_s;
@@ -153,61 +139,6 @@ QString editor_style_sheet() {
     return profile_dialog_stylesheet() + sheet;
 }
 
-// A check box whose label wraps instead of widening the dialog.
-class WrappingCheckBox final : public QCheckBox {
-public:
-    explicit WrappingCheckBox(const QString& text, QWidget* parent = nullptr)
-        : QCheckBox(text, parent) {
-        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
-    }
-
-    bool hasHeightForWidth() const override { return true; }
-
-    int heightForWidth(int width) const override {
-        const int text_width = std::max(MIN_TEXT_WIDTH, width - indent());
-        const QRect wrapped = fontMetrics().boundingRect(QRect(0, 0, text_width, 1 << 20),
-                                                         Qt::TextWordWrap | Qt::AlignLeft, text());
-        return std::max(QCheckBox::sizeHint().height(), wrapped.height() + 6);
-    }
-
-    QSize sizeHint() const override {
-        const int width = indent() + fontMetrics().horizontalAdvance(text()) + 6;
-        return {width, heightForWidth(width)};
-    }
-
-    QSize minimumSizeHint() const override {
-        const int width = indent() + MIN_TEXT_WIDTH;
-        return {width, heightForWidth(width)};
-    }
-
-protected:
-    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
-
-    void paintEvent(QPaintEvent*) override {
-        QStylePainter painter(this);
-        QStyleOptionButton option;
-        initStyleOption(&option);
-        QStyleOptionButton indicator = option;
-        indicator.rect = style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, this);
-        indicator.rect.moveTop((height() - indicator.rect.height()) / 2);
-        painter.drawPrimitive(QStyle::PE_IndicatorCheckBox, indicator);
-        const QRect text_rect = rect().adjusted(indent(), 0, 0, 0);
-        const QPalette::ColorGroup group = isEnabled() ? QPalette::Active : QPalette::Disabled;
-        painter.setPen(palette().color(group, QPalette::WindowText));
-        painter.drawText(text_rect, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignVCenter, text());
-    }
-
-private:
-    static constexpr int MIN_TEXT_WIDTH = 140;
-
-    int indent() const {
-        return style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this) +
-               style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, this);
-    }
-};
-
 int widget_height_for(const QWidget* widget, int width) {
     if (widget->hasHeightForWidth()) {
         const int height = widget->heightForWidth(width);
@@ -218,20 +149,6 @@ int widget_height_for(const QWidget* widget, int width) {
     return std::max(widget->sizeHint().height(), widget->minimumSizeHint().height());
 }
 
-// "required_tab_files_list_created" -> "Required files list created".
-QString build_step_message(const QString& event) {
-    QStringList words = event.split(u'_');
-    static const QStringList keep_tab = {u"build"_s, u"root"_s, u"layout"_s};
-    if (words.size() > 2 && words.at(1) == u"tab"_s && !keep_tab.contains(words.at(2))) {
-        words.removeAt(1);
-    }
-    QString message = words.join(u' ');
-    if (!message.isEmpty()) {
-        message[0] = message.at(0).toUpper();
-    }
-    return message;
-}
-
 QString display_path(const QString& path) {
     return QDir::toNativeSeparators(path);
 }
@@ -240,112 +157,7 @@ QString absolute_clean_path(const QString& path) {
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
-std::optional<QString> trimmed_or_absent(const QString& text) {
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty()) {
-        return std::nullopt;
-    }
-    return trimmed;
-}
-
-QString capitalised(const QString& text) {
-    if (text.isEmpty()) {
-        return text;
-    }
-    return text.at(0).toUpper() + text.mid(1);
-}
-
-QString path_duplicate_key(const QString& path) {
-    QString slashed = path.trimmed();
-    slashed.replace(u'\\', u'/');
-    return fold_case(slashed);
-}
-
-// Editor checks of a required-path list: blank entries, invalid paths, duplicates (always case-blind).
-QStringList checked_paths(const QStringList& entries, const QString& list_name, const QString& item_name) {
-    QStringList paths;
-    QStringList keys;
-    for (const QString& entry : entries) {
-        const QString trimmed = entry.trimmed();
-        if (trimmed.isEmpty()) {
-            throw ProfileValidationError(u"%1 cannot contain blank entries."_s.arg(capitalised(list_name)));
-        }
-        if (const std::optional<QString> reason = validate_root_relative_path(trimmed)) {
-            throw ProfileValidationError(u"Invalid %1 '%2': %3"_s.arg(item_name, entry, *reason));
-        }
-        const QString key = path_duplicate_key(trimmed);
-        if (keys.contains(key)) {
-            throw ProfileValidationError(u"Duplicate entries found in %1."_s.arg(list_name));
-        }
-        keys << key;
-        paths << trimmed;
-    }
-    return paths;
-}
-
-// Editor checks of an extension list; returns the normalised forms.
-QStringList checked_extensions(const QStringList& entries, const QString& list_name, bool case_sensitive) {
-    QStringList extensions;
-    QStringList keys;
-    for (const QString& entry : entries) {
-        const QString normalised = normalize_extension(entry);
-        if (normalised.isEmpty()) {
-            throw ProfileValidationError(u"%1 cannot contain blank entries."_s.arg(capitalised(list_name)));
-        }
-        if (normalised == u"."_s || normalised == u".."_s || normalised.contains(u'/') ||
-            normalised.contains(u'\\')) {
-            throw ProfileValidationError(u"Invalid extension '%1' in %2."_s.arg(entry, list_name));
-        }
-        const QString key = case_sensitive ? normalised : fold_case(normalised);
-        if (keys.contains(key)) {
-            throw ProfileValidationError(u"Duplicate entries found in %1."_s.arg(list_name));
-        }
-        keys << key;
-        extensions << normalised;
-    }
-    return extensions;
-}
-
 } // namespace
-
-std::pair<qint64, QString> size_in_display_unit(qint64 size_bytes) {
-    if (size_bytes <= 0) {
-        return {0, u"B"_s};
-    }
-    for (auto it = SIZE_UNITS.rbegin(); it != SIZE_UNITS.rend(); ++it) {
-        if (it->factor > 1 && it->factor <= size_bytes && size_bytes % it->factor == 0) {
-            return {size_bytes / it->factor, qs(it->name)};
-        }
-    }
-    return {size_bytes, u"B"_s};
-}
-
-QString sequence_preview_text(const SequenceValidationProfileRule& rule) {
-    if (const std::optional<QString> reason = validate_sequence_profile_rule(rule)) {
-        return u"Preview unavailable: "_s + *reason;
-    }
-    const qint64 count = rule.end - rule.start + 1;
-    if (count <= 0) {
-        return u"Preview unavailable."_s;
-    }
-    std::vector<qint64> numbers;
-    if (count <= 6) {
-        for (qint64 number = rule.start; number <= rule.end; ++number) {
-            numbers.push_back(number);
-        }
-    } else {
-        numbers = {rule.start, rule.start + 1, rule.start + 2, -1, rule.end};
-    }
-    QStringList lines;
-    for (const qint64 number : numbers) {
-        if (number < 0) {
-            lines << u"..."_s;
-            continue;
-        }
-        lines << rule.prefix + format_sequence_number(number, rule.zero_padding_width) + rule.suffix;
-    }
-    return lines.join(u'\n');
-}
 
 QString slugify_profile_name(const QString& name) {
     static const QRegularExpression outside(u"[^a-z0-9._-]+"_s);
@@ -423,93 +235,23 @@ void ProfileEditorDialog::log_lifecycle(const QString& message, const QString& e
     log_info(message, event, std::move(fields));
 }
 
-void ProfileEditorDialog::log_build_step(const QString& message, const QString& event) const {
-    if (!m_verbose_build_log) {
-        return;
-    }
-    LogFields fields;
-    if (m_dialog_number) {
-        fields.push_back({u"dialog_id"_s, *m_dialog_number});
-    }
-    log_info(message.isEmpty() ? build_step_message(event) : message, event, std::move(fields));
-}
-
 // ---- Construction --------------------------------------------------------------------------------------
 
 QToolButton* ProfileEditorDialog::make_disclosure(const QString& text, const QString& object_name) {
-    auto* toggle = new QToolButton(this);
-    toggle->setObjectName(object_name);
-    toggle->setText(text);
-    toggle->setAccessibleName(text);
-    toggle->setCheckable(true);
-    toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    toggle->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-    apply_disclosure_arrow(toggle);
-    connect(toggle, &QToolButton::toggled, this, [this, toggle] {
-        apply_disclosure_arrow(toggle);
-        schedule_refit();
-    });
+    QToolButton* toggle = norvale::make_disclosure(text, object_name, this);
+    connect(toggle, &QToolButton::toggled, this, &ProfileEditorDialog::schedule_refit);
     return toggle;
 }
 
-void ProfileEditorDialog::apply_disclosure_arrow(QToolButton* toggle) {
-    toggle->setArrowType(toggle->isChecked() ? Qt::DownArrow : Qt::RightArrow);
-}
-
-QWidget* ProfileEditorDialog::make_disclosure_section(const QString& text, const QString& object_name,
-                                                      QWidget* body) {
-    auto* section = new QWidget(this);
-    auto* layout = new QVBoxLayout(section);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-    QToolButton* toggle = make_disclosure(text, object_name);
-    layout->addWidget(toggle, 0, Qt::AlignLeft);
-    layout->addWidget(body);
-    body->setVisible(false);
-    connect(toggle, &QToolButton::toggled, body, &QWidget::setVisible);
-    return section;
-}
-
-QLabel* ProfileEditorDialog::make_help_label(const QString& text, bool guidance) {
-    auto* label = new QLabel(text, this);
-    label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
-    label->setObjectName(guidance ? u"guidanceText"_s : u"fieldHelpText"_s);
-    if (guidance) {
-        m_guidance_labels << label;
-    }
-    return label;
-}
-
-QLabel* ProfileEditorDialog::make_field_label(const QString& text) {
-    auto* label = new QLabel(text, this);
-    label->setObjectName(u"fieldLabel"_s);
-    return label;
-}
-
-QSpinBox* ProfileEditorDialog::make_spin(const QString& object_name, int minimum, int maximum) {
-    auto* spin = new QSpinBox(this);
-    spin->setObjectName(object_name);
-    spin->setRange(minimum, maximum);
-    spin->setGroupSeparatorShown(true);
-    return spin;
-}
-
-QComboBox* ProfileEditorDialog::make_unit_selector(const QString& object_name) {
-    auto* combo = new QComboBox(this);
-    combo->setObjectName(object_name);
-    for (const SizeUnit& unit : SIZE_UNITS) {
-        combo->addItem(qs(unit.name));
-    }
-    return combo;
-}
-
-StringListEditor* ProfileEditorDialog::make_list(const QString& object_name, const QString& item_label,
-                                                 const QString& noun, const QString& hint,
-                                                 StringListEditor::DuplicateKey key) {
-    auto* list = new StringListEditor(item_label, std::move(key), noun, hint, this);
-    list->setObjectName(object_name);
-    return list;
+std::vector<RuleCategoryEditor*> ProfileEditorDialog::build_category_pages() const {
+    const BuildStepLog log_build_step(m_verbose_build_log, m_dialog_number);
+    return {new RequiredPathsEditor(log_build_step),
+            new FileCountsEditor,
+            new ExtensionsEditor,
+            new SizeLimitsEditor,
+            new FileNamesEditor,
+            new NumberedSeriesEditor(log_build_step),
+            new DuplicatesEditor};
 }
 
 void ProfileEditorDialog::build_ui() {
@@ -534,7 +276,7 @@ void ProfileEditorDialog::build_ui() {
 
     // Name row.
     m_name_row = new QHBoxLayout;
-    m_name_label = make_field_label(u"Profile name"_s);
+    m_name_label = make_field_label(u"Profile name"_s, this);
     m_name_edit = new QLineEdit(this);
     m_name_edit->setObjectName(u"profileNameEdit"_s);
     m_name_edit->setAccessibleName(u"Profile name"_s);
@@ -552,7 +294,7 @@ void ProfileEditorDialog::build_ui() {
     auto* details_layout = new QVBoxLayout(m_details_panel);
     details_layout->setContentsMargins(0, 0, 0, 0);
     details_layout->setSpacing(6);
-    QLabel* purpose_label = make_field_label(u"Purpose"_s);
+    QLabel* purpose_label = make_field_label(u"Purpose"_s, this);
     m_purpose_edit = new QPlainTextEdit(m_details_panel);
     m_purpose_edit->setObjectName(u"profilePurposeEdit"_s);
     m_purpose_edit->setAccessibleName(u"Profile purpose"_s);
@@ -569,7 +311,7 @@ void ProfileEditorDialog::build_ui() {
     m_id_row->setObjectName(u"profileIdRow"_s);
     auto* id_layout = new QHBoxLayout(m_id_row);
     id_layout->setContentsMargins(0, 0, 0, 0);
-    QLabel* id_label = make_field_label(u"Profile ID"_s);
+    QLabel* id_label = make_field_label(u"Profile ID"_s, this);
     m_id_edit = new QLineEdit(m_id_row);
     m_id_edit->setObjectName(u"profileIdEdit"_s);
     m_id_edit->setAccessibleName(u"Profile ID"_s);
@@ -664,10 +406,9 @@ void ProfileEditorDialog::build_ui() {
     shell_layout->addWidget(m_rule_scroll, 1);
     m_root_layout->addWidget(m_rules_shell, 1);
 
-    m_pages = {build_required_page(), build_counts_page(),   build_extensions_page(), build_size_page(),
-               build_filename_page(), build_sequence_page(), build_duplicates_page()};
-    m_page_min_widths.assign(m_pages.size(), std::nullopt);
-    for (QWidget* page : m_pages) {
+    m_categories = build_category_pages();
+    m_page_min_widths.assign(m_categories.size(), std::nullopt);
+    for (RuleCategoryEditor* page : m_categories) {
         // Pages wait outside the stack, so that neither its size nor its height for a width counts them.
         page->setParent(m_page_stack);
         page->hide();
@@ -722,395 +463,9 @@ void ProfileEditorDialog::build_ui() {
     connect(m_cancel_button, &QPushButton::clicked, this, &ProfileEditorDialog::reject);
 }
 
-QWidget* ProfileEditorDialog::build_required_page() {
-    log_build_step({}, u"required_tab_build_started"_s);
-    auto* page = new QWidget;
-    page->setObjectName(u"requiredContentPage"_s);
-    log_build_step({}, u"required_tab_root_widget_created"_s);
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(10);
-    log_build_step({}, u"required_tab_layout_created"_s);
-
-    const auto build_group = [&](const QString& prefix, const QString& title, const QString& enable_text,
-                                 const QString& object_prefix, const QString& item_label, const QString& noun,
-                                 const QString& hint, QCheckBox*& enabled, QCheckBox*& case_box,
-                                 StringListEditor*& list) {
-        auto* group = new QGroupBox(title, page);
-        group->setObjectName(object_prefix + u"Group"_s);
-        log_build_step({}, prefix + u"group_created"_s);
-        auto* group_layout = new QVBoxLayout(group);
-        group_layout->setSpacing(8);
-        log_build_step({}, prefix + u"layout_created"_s);
-        enabled = new QCheckBox(enable_text, group);
-        enabled->setObjectName(object_prefix + u"EnabledToggle"_s);
-        log_build_step({}, prefix + u"enabled_created"_s);
-        case_box = new QCheckBox(u"Case-sensitive matching"_s, group);
-        case_box->setObjectName(object_prefix + u"CaseToggle"_s);
-        log_build_step({}, prefix + u"case_created"_s);
-        list = make_list(object_prefix + u"List"_s, item_label, noun, hint, &path_duplicate_key);
-        log_build_step({}, prefix + u"list_created"_s);
-        group_layout->addWidget(enabled);
-        log_build_step({}, prefix + u"enabled_attached"_s);
-        group_layout->addWidget(case_box);
-        log_build_step({}, prefix + u"case_attached"_s);
-        group_layout->addWidget(list);
-        log_build_step({}, prefix + u"list_attached"_s);
-        return group;
-    };
-
-    QGroupBox* files_group =
-        build_group(u"required_tab_files_"_s, u"Required Files"_s, u"Enable required file checks"_s,
-                    u"requiredFiles"_s, u"Required file inside the selected folder"_s, u"Required File"_s,
-                    u"Enter a literal path relative to the folder root; patterns are not supported.\n"
-                    u"Example: README.txt or Documents/README.txt"_s,
-                    m_required_files_enabled, m_required_files_case, m_required_files_list);
-    QGroupBox* folders_group = build_group(
-        u"required_tab_folders_"_s, u"Required Folders"_s, u"Enable required folder checks"_s,
-        u"requiredFolders"_s, u"Required folder inside the selected folder"_s, u"Required Folder"_s,
-        u"Enter a literal path relative to the folder root; patterns are not supported.\n"
-        u"Example: Documents or Documents/Final"_s,
-        m_required_folders_enabled, m_required_folders_case, m_required_folders_list);
-    layout->addWidget(files_group);
-    log_build_step({}, u"required_tab_files_group_attached"_s);
-    layout->addWidget(make_help_label(u"Listed requirements are checked only when this check is enabled. "
-                                      u"Turning it off keeps your entries for later."_s,
-                                      true));
-    layout->addWidget(folders_group);
-    log_build_step({}, u"required_tab_folders_group_attached"_s);
-    log_build_step({}, u"required_tab_build_completed"_s);
-    return page;
-}
-
-QWidget* ProfileEditorDialog::build_counts_page() {
-    auto* page = new QWidget;
-    page->setObjectName(u"fileCountsPage"_s);
-    auto* form = new QFormLayout(page);
-    form->setContentsMargins(0, 0, 0, 0);
-    m_min_count_enabled = new QCheckBox(u"Enable minimum total file count"_s, page);
-    m_min_count_enabled->setObjectName(u"minCountEnabledToggle"_s);
-    m_min_count = make_spin(u"minFileCountSpin"_s, 0, SPIN_MAXIMUM);
-    m_min_count->setAccessibleDescription(
-        u"The minimum number of files across the checked folder and nested "
-        u"folders. The value is retained while the minimum check is off."_s);
-    m_max_count_enabled = new QCheckBox(u"Enable maximum total file count"_s, page);
-    m_max_count_enabled->setObjectName(u"maxCountEnabledToggle"_s);
-    m_max_count = make_spin(u"maxFileCountSpin"_s, 0, SPIN_MAXIMUM);
-    m_max_count->setAccessibleDescription(
-        u"The maximum number of files across the checked folder and nested "
-        u"folders. The value is retained while the maximum check is off."_s);
-    form->addRow(m_min_count_enabled);
-    form->addRow(make_field_label(u"Minimum files"_s), m_min_count);
-    form->addRow(m_max_count_enabled);
-    form->addRow(make_field_label(u"Maximum files"_s), m_max_count);
-    form->addRow(make_help_label(
-        u"Counts are whole numbers of files, for example 10 files. Nested folders are included."_s, true));
-    return page;
-}
-
-QWidget* ProfileEditorDialog::build_extensions_page() {
-    auto* page = new QWidget;
-    page->setObjectName(u"extensionsPage"_s);
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(10);
-
-    const auto build_group = [&](const QString& title, const QString& enable_text,
-                                 const QString& object_prefix, const QString& item_label, const QString& noun,
-                                 const QString& hint, QCheckBox*& enabled, QCheckBox*& case_box,
-                                 StringListEditor*& list) {
-        auto* group = new QGroupBox(title, page);
-        group->setObjectName(object_prefix + u"Group"_s);
-        auto* group_layout = new QVBoxLayout(group);
-        group_layout->setSpacing(8);
-        enabled = new QCheckBox(enable_text, group);
-        enabled->setObjectName(object_prefix + u"EnabledToggle"_s);
-        case_box = new QCheckBox(u"Case-sensitive extension matching"_s, group);
-        case_box->setObjectName(object_prefix + u"CaseToggle"_s);
-        QCheckBox* case_toggle = case_box;
-        list =
-            make_list(object_prefix + u"List"_s, item_label, noun, hint, [case_toggle](const QString& entry) {
-                const QString normalised = normalize_extension(entry);
-                return case_toggle->isChecked() ? normalised : fold_case(normalised);
-            });
-        group_layout->addWidget(enabled);
-        group_layout->addWidget(case_box);
-        group_layout->addWidget(list);
-        layout->addWidget(group);
-    };
-
-    build_group(u"Allowed Extensions"_s, u"Enable allowed extensions"_s, u"allowedExtensions"_s,
-                u"Allowed extension"_s, u"Allowed Extension"_s,
-                u"Enter an extension such as .pdf or pdf. Other file types are reported as findings."_s,
-                m_allowed_enabled, m_allowed_case, m_allowed_list);
-    build_group(u"Forbidden Extensions"_s, u"Enable forbidden extensions"_s, u"forbiddenExtensions"_s,
-                u"Forbidden extension"_s, u"Blocked Extension"_s,
-                u"Enter an extension such as .tmp or tmp. Matching files are reported as findings."_s,
-                m_forbidden_enabled, m_forbidden_case, m_forbidden_list);
-    build_group(u"Required Extensions"_s, u"Enable required extensions"_s, u"requiredExtensions"_s,
-                u"Required extension"_s, u"Required Extension"_s,
-                u"Enter an extension such as .pdf or pdf. A finding appears if none is present."_s,
-                m_required_ext_enabled, m_required_ext_case, m_required_ext_list);
-    return page;
-}
-
-QWidget* ProfileEditorDialog::build_size_page() {
-    auto* page = new QWidget;
-    page->setObjectName(u"fileSizePage"_s);
-    auto* form = new QFormLayout(page);
-    form->setContentsMargins(0, 0, 0, 0);
-
-    const auto build_size = [&](SizeControls& controls, const QString& enable_text, const QString& label,
-                                const QString& object_prefix) {
-        controls.toggle = new QCheckBox(enable_text, page);
-        controls.toggle->setObjectName(object_prefix + u"EnabledToggle"_s);
-        controls.value = make_spin(object_prefix + u"Spin"_s, 0, SPIN_MAXIMUM);
-        controls.value->setAccessibleName(label);
-        controls.unit = make_unit_selector(object_prefix + u"Unit"_s);
-        controls.unit->setAccessibleName(label + u" unit"_s);
-        auto* row = new QWidget(page);
-        auto* row_layout = new QHBoxLayout(row);
-        row_layout->setContentsMargins(0, 0, 0, 0);
-        row_layout->addWidget(controls.value);
-        row_layout->addWidget(controls.unit);
-        row_layout->addStretch(1);
-        form->addRow(controls.toggle);
-        form->addRow(make_field_label(label), row);
-    };
-    build_size(m_min_size, u"Enable minimum file size"_s, u"Minimum size"_s, u"minFileSize"_s);
-    build_size(m_max_size, u"Enable maximum file size"_s, u"Maximum size"_s, u"maxFileSize"_s);
-    m_empty_file_enabled = new QCheckBox(u"Enable empty-file detection"_s, page);
-    m_empty_file_enabled->setObjectName(u"emptyFileEnabledToggle"_s);
-    form->addRow(m_empty_file_enabled);
-    form->addRow(make_help_label(u"Sizes are per file, not a package total. Units are binary: 1 KB = 1,024 "
-                                 u"bytes, 1 MB = 1,024 KB, and 1 GB = 1,024 MB. Example: 5 MB. Empty-file "
-                                 u"detection flags files of 0 bytes."_s,
-                                 true));
-    return page;
-}
-
-QWidget* ProfileEditorDialog::build_filename_page() {
-    auto* page = new QWidget;
-    page->setObjectName(u"filenameRulesPage"_s);
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-
-    m_filename_enabled = new QCheckBox(u"Enable filename validation"_s, page);
-    m_filename_enabled->setObjectName(u"filenameEnabledToggle"_s);
-    layout->addWidget(m_filename_enabled);
-    layout->addWidget(make_help_label(u"Prefix and suffix match the filename before its extension. For "
-                                      u"example, INV-42-FINAL.pdf has prefix INV- and suffix -FINAL."_s,
-                                      false));
-
-    auto* form = new QFormLayout;
-    form->setContentsMargins(0, 0, 0, 0);
-    const auto line_edit = [&](const QString& object_name) {
-        auto* edit = new QLineEdit(page);
-        edit->setObjectName(object_name);
-        return edit;
-    };
-    m_prefix_edit = line_edit(u"filenamePrefixEdit"_s);
-    form->addRow(make_field_label(u"Required prefix (before extension)"_s), m_prefix_edit);
-    form->addRow(make_help_label(u"Example: INV-"_s, false));
-    m_suffix_edit = line_edit(u"filenameSuffixEdit"_s);
-    form->addRow(make_field_label(u"Required suffix (before extension)"_s), m_suffix_edit);
-    form->addRow(make_help_label(u"Example: -FINAL (before extension)"_s, false));
-    m_require_version = new QCheckBox(u"Require version indicator"_s, page);
-    m_require_version->setObjectName(u"requireVersionToggle"_s);
-    form->addRow(m_require_version);
-    m_version_prefix_edit = line_edit(u"versionPrefixEdit"_s);
-    form->addRow(make_field_label(u"Version prefix"_s), m_version_prefix_edit);
-    form->addRow(make_help_label(u"Example prefix: v"_s, false));
-    m_version_digits = make_spin(u"versionMinDigitsSpin"_s, 1, 128);
-    form->addRow(make_field_label(u"Minimum version digits"_s), m_version_digits);
-    form->addRow(
-        make_help_label(u"A version prefix followed by the minimum number of digits matches examples "
-                        u"such as v03. The version regex is an advanced alternative."_s,
-                        false));
-    m_date_format_edit = line_edit(u"dateFormatEdit"_s);
-    m_date_format_edit->setPlaceholderText(u"%Y-%m-%d"_s);
-    m_date_format_edit->setAccessibleDescription(u"Date format within the filename before its extension. "
-                                                 u"Supported directives: %Y, %y, %m, and %d."_s);
-    form->addRow(make_field_label(u"Required date format (filename stem)"_s), m_date_format_edit);
-    form->addRow(make_help_label(u"Example: %Y-%m-%d matches a valid date such as 2026-10-17. Only %Y, %y, "
-                                 u"%m, and %d directives are supported; separators are literal."_s,
-                                 false));
-    m_prohibited_list =
-        make_list(u"prohibitedTextList"_s, u"Text found in filename"_s, u"Prohibited Filename Text"_s,
-                  u"Enter text to flag if it appears anywhere in the complete filename, including its "
-                  u"extension."_s,
-                  &fold_case);
-    form->addRow(make_field_label(u"Prohibited filename text"_s), m_prohibited_list);
-    m_max_length_enabled = new QCheckBox(u"Enable max filename length"_s, page);
-    m_max_length_enabled->setObjectName(u"maxFilenameLengthToggle"_s);
-    form->addRow(m_max_length_enabled);
-    m_max_length = make_spin(u"maxFilenameLengthSpin"_s, 0, 32767);
-    m_max_length->setAccessibleDescription(
-        u"Maximum length of the complete filename, including its extension, "
-        u"when this check is enabled."_s);
-    form->addRow(make_field_label(u"Maximum filename length (including extension)"_s), m_max_length);
-    layout->addLayout(form);
-
-    auto* advanced = new QWidget(page);
-    auto* advanced_form = new QFormLayout(advanced);
-    advanced_form->setContentsMargins(0, 0, 0, 0);
-    m_version_regex_edit = line_edit(u"versionRegexEdit"_s);
-    m_version_regex_edit->setPlaceholderText(u"e.g. V\\d{2}"_s);
-    m_version_regex_edit->setAccessibleDescription(
-        u"Advanced regular expression searched within the filename before its extension."_s);
-    advanced_form->addRow(make_field_label(u"Version pattern (regex, advanced)"_s), m_version_regex_edit);
-    advanced_form->addRow(make_help_label(u"Searched within the filename before its extension."_s, false));
-    m_name_regex_edit = line_edit(u"nameRegexEdit"_s);
-    m_name_regex_edit->setPlaceholderText(u"e.g. ^INV-.*\\.pdf$"_s);
-    m_name_regex_edit->setAccessibleDescription(
-        u"Advanced regular expression matched against the complete filename, including its extension."_s);
-    advanced_form->addRow(make_field_label(u"Name pattern (regex, advanced)"_s), m_name_regex_edit);
-    advanced_form->addRow(
-        make_help_label(u"Must match the complete filename, including its extension."_s, false));
-    m_filename_case = new QCheckBox(u"Case-sensitive validation"_s, advanced);
-    m_filename_case->setObjectName(u"filenameCaseToggle"_s);
-    advanced_form->addRow(m_filename_case);
-    layout->addWidget(make_disclosure_section(u"Advanced regex and case handling"_s,
-                                              u"filenameAdvancedToggle"_s, advanced));
-    return page;
-}
-
-QWidget* ProfileEditorDialog::build_sequence_page() {
-    log_build_step({}, u"sequence_tab_build_started"_s);
-    auto* page = new QWidget;
-    page->setObjectName(u"numberedSequencePage"_s);
-    log_build_step({}, u"sequence_tab_root_widget_created"_s);
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-    log_build_step({}, u"sequence_tab_layout_created"_s);
-    m_sequence_enabled = new WrappingCheckBox(u"Check for missing numbers in a file series"_s, page);
-    m_sequence_enabled->setObjectName(u"sequenceEnabledToggle"_s);
-    log_build_step({}, u"sequence_tab_enabled_checkbox_created"_s);
-    layout->addWidget(m_sequence_enabled);
-    log_build_step({}, u"sequence_tab_enabled_checkbox_attached"_s);
-    layout->addWidget(make_help_label(
-        u"Finds gaps in a numbered series such as DOC-001.pdf, DOC-002.pdf, DOC-003.pdf.\n"
-        u"That example uses prefix DOC-, suffix .pdf, first number 1, last number 3 and 3 digits.\n"
-        u"Optional subfolder: a folder inside the checked folder, such as Documents/Final. Leave it empty to "
-        u"look in the checked folder itself."_s,
-        true));
-
-    auto* form = new QFormLayout;
-    form->setContentsMargins(0, 0, 0, 0);
-    log_build_step({}, u"sequence_tab_form_layout_created"_s);
-    m_sequence_prefix = new QLineEdit(page);
-    m_sequence_prefix->setObjectName(u"sequencePrefixEdit"_s);
-    log_build_step({}, u"sequence_tab_prefix_input_created"_s);
-    m_sequence_suffix = new QLineEdit(page);
-    m_sequence_suffix->setObjectName(u"sequenceSuffixEdit"_s);
-    log_build_step({}, u"sequence_tab_suffix_input_created"_s);
-    m_sequence_start = new QSpinBox(page);
-    m_sequence_start->setObjectName(u"sequenceStartSpin"_s);
-    m_sequence_start->setGroupSeparatorShown(true);
-    log_build_step({}, u"sequence_tab_start_input_created"_s);
-    m_sequence_start->setRange(0, SPIN_MAXIMUM);
-    log_build_step({}, u"sequence_tab_start_range_set"_s);
-    m_sequence_end = new QSpinBox(page);
-    m_sequence_end->setObjectName(u"sequenceEndSpin"_s);
-    m_sequence_end->setGroupSeparatorShown(true);
-    log_build_step({}, u"sequence_tab_end_input_created"_s);
-    m_sequence_end->setRange(0, SPIN_MAXIMUM);
-    log_build_step({}, u"sequence_tab_end_range_set"_s);
-    m_sequence_digits = new QSpinBox(page);
-    m_sequence_digits->setObjectName(u"sequencePaddingSpin"_s);
-    log_build_step({}, u"sequence_tab_padding_input_created"_s);
-    m_sequence_digits->setRange(0, static_cast<int>(MAX_PADDING_WIDTH));
-    log_build_step({}, u"sequence_tab_padding_range_set"_s);
-    m_sequence_scope = new QLineEdit(page);
-    m_sequence_scope->setObjectName(u"sequenceScopeEdit"_s);
-    m_sequence_scope->setAccessibleDescription(
-        u"Enter a path relative to the checked folder root, such as Documents/Final."_s);
-    log_build_step({}, u"sequence_tab_scope_input_created"_s);
-    m_sequence_scope->setPlaceholderText(u"Folder within the checked folder"_s);
-    log_build_step({}, u"sequence_tab_scope_placeholder_set"_s);
-    m_sequence_case = new QCheckBox(u"Case-sensitive sequence check"_s, page);
-    m_sequence_case->setObjectName(u"sequenceCaseToggle"_s);
-    log_build_step({}, u"sequence_tab_case_checkbox_created"_s);
-    form->addRow(make_field_label(u"Text before the number (prefix)"_s), m_sequence_prefix);
-    log_build_step({}, u"sequence_tab_prefix_row_attached"_s);
-    form->addRow(make_field_label(u"Text after the number (suffix)"_s), m_sequence_suffix);
-    log_build_step({}, u"sequence_tab_suffix_row_attached"_s);
-    form->addRow(make_field_label(u"First number"_s), m_sequence_start);
-    log_build_step({}, u"sequence_tab_start_row_attached"_s);
-    form->addRow(make_field_label(u"Last number"_s), m_sequence_end);
-    log_build_step({}, u"sequence_tab_end_row_attached"_s);
-    form->addRow(make_field_label(u"Number of digits"_s), m_sequence_digits);
-    log_build_step({}, u"sequence_tab_padding_row_attached"_s);
-    // The scope label sits above its field: the placeholder explains the field better than a side label.
-    form->addRow(make_field_label(u"Optional folder scope"_s));
-    form->addRow(m_sequence_scope);
-    log_build_step({}, u"sequence_tab_scope_row_attached"_s);
-    layout->addLayout(form);
-    log_build_step({}, u"sequence_tab_form_attached"_s);
-
-    m_sequence_preview = new QLabel(page);
-    m_sequence_preview->setObjectName(u"sequencePreview"_s);
-    m_sequence_preview->setTextFormat(Qt::PlainText);
-    m_sequence_preview->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    log_build_step({}, u"sequence_tab_preview_label_created"_s);
-    m_sequence_preview->setWordWrap(true);
-    log_build_step({}, u"sequence_tab_preview_label_wordwrap_set"_s);
-    QLabel* preview_title = make_field_label(u"Expected names (preview only - not a scan of your folder)"_s);
-    preview_title->setWordWrap(true);
-    log_build_step({}, u"sequence_tab_preview_title_label_created"_s);
-    layout->addWidget(preview_title);
-    log_build_step({}, u"sequence_tab_preview_title_label_attached"_s);
-    layout->addWidget(m_sequence_preview);
-    log_build_step({}, u"sequence_tab_preview_label_attached"_s);
-    auto* advanced = new QWidget(page);
-    auto* advanced_layout = new QVBoxLayout(advanced);
-    advanced_layout->setContentsMargins(0, 0, 0, 0);
-    advanced_layout->addWidget(m_sequence_case);
-    layout->addWidget(
-        make_disclosure_section(u"Advanced case handling"_s, u"sequenceAdvancedToggle"_s, advanced));
-    log_build_step({}, u"sequence_tab_case_row_attached"_s);
-    log_build_step({}, u"sequence_tab_build_completed"_s);
-    return page;
-}
-
-QWidget* ProfileEditorDialog::build_duplicates_page() {
-    auto* page = new QWidget;
-    page->setObjectName(u"duplicateContentPage"_s);
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-    m_duplicates_enabled = new QCheckBox(u"Report identical files"_s, page);
-    m_duplicates_enabled->setObjectName(u"duplicatesEnabledToggle"_s);
-    layout->addWidget(m_duplicates_enabled);
-    layout->addWidget(make_help_label(
-        u"Find files containing exactly the same data, even when their names differ. No file list is needed. "
-        u"Run Check Folder or Test this Profile to see findings.\nThis does not find visually similar files "
-        u"and does not remove any files."_s,
-        true));
-    auto* advanced = new QWidget(page);
-    auto* advanced_form = new QFormLayout(advanced);
-    advanced_form->setContentsMargins(0, 0, 0, 0);
-    m_chunk_size = make_spin(u"duplicateChunkSizeSpin"_s, 1, MAX_CHUNK_SIZE);
-    m_chunk_size->setSingleStep(1024);
-    advanced_form->addRow(make_field_label(u"Read chunk size (bytes, advanced)"_s), m_chunk_size);
-    advanced_form->addRow(make_help_label(
-        u"Files are read in chunks for hashing. Most users should leave the 1 MiB default unchanged."_s,
-        false));
-    layout->addWidget(make_disclosure_section(u"Advanced duplicate-check settings"_s,
-                                              u"duplicateAdvancedToggle"_s, advanced));
-    return page;
-}
-
 void ProfileEditorDialog::fix_input_widths() {
-    for (QSpinBox* spin : findChildren<QSpinBox*>()) {
-        spin->setFixedWidth(std::clamp(spin->sizeHint().width(), 100, 150));
-        spin->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    }
-    for (QComboBox* combo : {m_min_size.unit, m_max_size.unit}) {
-        combo->setFixedWidth(std::min(combo->sizeHint().width(), 110));
-        combo->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    for (RuleCategoryEditor* category : m_categories) {
+        category->fix_input_widths();
     }
 }
 
@@ -1118,35 +473,13 @@ void ProfileEditorDialog::connect_dirty_signals() {
     const auto dirty = [this] {
         _mark_dirty();
     };
-    for (QCheckBox* box : m_scroll_host->findChildren<QCheckBox*>()) {
-        connect(box, &QCheckBox::toggled, this, dirty);
-    }
-    for (QSpinBox* spin : m_scroll_host->findChildren<QSpinBox*>()) {
-        connect(spin, &QSpinBox::valueChanged, this, dirty);
-    }
-    for (QComboBox* combo : {m_min_size.unit, m_max_size.unit}) {
-        connect(combo, &QComboBox::currentIndexChanged, this, dirty);
-    }
-    for (QLineEdit* edit : m_scroll_host->findChildren<QLineEdit*>()) {
-        if (qobject_cast<QSpinBox*>(edit->parentWidget()) == nullptr) {
-            connect(edit, &QLineEdit::textChanged, this, dirty);
-        }
-    }
-    for (StringListEditor* list : m_scroll_host->findChildren<StringListEditor*>()) {
-        connect(list, &StringListEditor::changed, this, dirty);
-        connect(list, &StringListEditor::changed, this, &ProfileEditorDialog::schedule_refit);
+    for (RuleCategoryEditor* category : m_categories) {
+        connect(category, &RuleCategoryEditor::changed, this, dirty);
+        connect(category, &RuleCategoryEditor::refit_requested, this, &ProfileEditorDialog::schedule_refit);
     }
     connect(m_name_edit, &QLineEdit::textChanged, this, dirty);
     connect(m_id_edit, &QLineEdit::textChanged, this, dirty);
     connect(m_purpose_edit, &QPlainTextEdit::textChanged, this, dirty);
-
-    // The preview follows the fields it shows, even while the controls are being filled.
-    for (QLineEdit* edit : {m_sequence_prefix, m_sequence_suffix}) {
-        connect(edit, &QLineEdit::textChanged, this, &ProfileEditorDialog::refresh_sequence_preview);
-    }
-    for (QSpinBox* spin : {m_sequence_start, m_sequence_end, m_sequence_digits}) {
-        connect(spin, &QSpinBox::valueChanged, this, &ProfileEditorDialog::refresh_sequence_preview);
-    }
 }
 
 // ---- Loading -------------------------------------------------------------------------------------------
@@ -1154,22 +487,6 @@ void ProfileEditorDialog::connect_dirty_signals() {
 void ProfileEditorDialog::load_profile_from_path(const QString& path) {
     const PackageProfile profile = norvale::load_profile(path);
     load_profile(profile, absolute_clean_path(path));
-}
-
-void ProfileEditorDialog::set_spin_clamped(QSpinBox* spin, qint64 value) {
-    const qint64 clamped = std::clamp<qint64>(value, spin->minimum(), spin->maximum());
-    if (clamped != value) {
-        const QString field = spin->objectName().isEmpty() ? u"spin_box"_s : spin->objectName();
-        log_info(u"Profile value clamped to editor range"_s, u"profile_editor_value_clamped"_s,
-                 {{u"field"_s, field}});
-    }
-    spin->setValue(static_cast<int>(clamped));
-}
-
-void ProfileEditorDialog::set_size_controls(const SizeControls& controls, qint64 size_bytes) {
-    const auto [value, unit] = size_in_display_unit(size_bytes);
-    controls.unit->setCurrentText(unit);
-    set_spin_clamped(controls.value, value);
 }
 
 void ProfileEditorDialog::load_profile(const PackageProfile& profile, const QString& source_path) {
@@ -1190,155 +507,34 @@ void ProfileEditorDialog::load_profile(const PackageProfile& profile, const QStr
     m_id_edit->setText(profile.profile_id);
     m_purpose_edit->setPlainText(profile.description.value_or(QString()));
 
-    const ProfileRules& rules = profile.rules;
-    const auto load_paths = [](const std::optional<RequiredPathsProfileRule>& rule, QCheckBox* enabled,
-                               QCheckBox* case_box, StringListEditor* list) {
-        enabled->setChecked(rule && rule->enabled);
-        case_box->setChecked(rule && rule->case_sensitive);
-        list->set_values(rule ? rule->paths : QStringList());
-    };
-    load_paths(rules.required_files, m_required_files_enabled, m_required_files_case, m_required_files_list);
-    load_paths(rules.required_folders, m_required_folders_enabled, m_required_folders_case,
-               m_required_folders_list);
-
-    const auto load_count = [this](const std::optional<CountProfileRule>& rule, QCheckBox* enabled,
-                                   QSpinBox* spin) {
-        enabled->setChecked(rule && rule->enabled);
-        set_spin_clamped(spin, rule ? rule->value : 0);
-    };
-    load_count(rules.min_total_file_count, m_min_count_enabled, m_min_count);
-    load_count(rules.max_total_file_count, m_max_count_enabled, m_max_count);
-
-    const auto load_extensions = [](const std::optional<ExtensionsProfileRule>& rule, QCheckBox* enabled,
-                                    QCheckBox* case_box, StringListEditor* list) {
-        enabled->setChecked(rule && rule->enabled);
-        case_box->setChecked(rule && rule->case_sensitive);
-        list->set_values(rule ? rule->extensions : QStringList());
-    };
-    load_extensions(rules.allowed_extensions, m_allowed_enabled, m_allowed_case, m_allowed_list);
-    load_extensions(rules.forbidden_extensions, m_forbidden_enabled, m_forbidden_case, m_forbidden_list);
-    load_extensions(rules.required_extensions, m_required_ext_enabled, m_required_ext_case,
-                    m_required_ext_list);
-
-    const auto load_size = [this](const std::optional<FileSizeProfileRule>& rule,
-                                  const SizeControls& controls) {
-        controls.toggle->setChecked(rule && rule->enabled);
-        set_size_controls(controls, rule ? rule->size_bytes : 0);
-    };
-    load_size(rules.min_file_size, m_min_size);
-    load_size(rules.max_file_size, m_max_size);
-    m_empty_file_enabled->setChecked(rules.empty_file && rules.empty_file->enabled);
-
-    const FilenameValidationProfileRule filename =
-        rules.filename_validation.value_or(FilenameValidationProfileRule{});
-    m_filename_enabled->setChecked(rules.filename_validation && filename.enabled);
-    m_prefix_edit->setText(filename.required_prefix.value_or(QString()));
-    m_suffix_edit->setText(filename.required_suffix_before_extension.value_or(QString()));
-    m_require_version->setChecked(filename.require_version);
-    m_version_prefix_edit->setText(filename.version_prefix.value_or(QString()));
-    set_spin_clamped(m_version_digits, filename.version_min_digits);
-    m_date_format_edit->setText(filename.required_date_format.value_or(QString()));
-    m_prohibited_list->set_values(filename.prohibited_characters);
-    m_max_length_enabled->setChecked(filename.max_filename_length.has_value());
-    set_spin_clamped(m_max_length, filename.max_filename_length.value_or(0));
-    m_version_regex_edit->setText(filename.version_regex.value_or(QString()));
-    m_name_regex_edit->setText(filename.name_pattern_regex.value_or(QString()));
-    m_filename_case->setChecked(filename.case_sensitive);
-
-    const SequenceValidationProfileRule sequence =
-        rules.sequence_validation.value_or(SequenceValidationProfileRule{});
-    m_sequence_enabled->setChecked(rules.sequence_validation && sequence.enabled);
-    m_sequence_prefix->setText(sequence.prefix);
-    m_sequence_suffix->setText(sequence.suffix);
-    set_spin_clamped(m_sequence_start, sequence.start);
-    set_spin_clamped(m_sequence_end, sequence.end);
-    set_spin_clamped(m_sequence_digits, sequence.zero_padding_width);
-    m_sequence_scope->setText(sequence.scope_relative_dir.value_or(QString()));
-    m_sequence_case->setChecked(sequence.case_sensitive);
-
-    m_duplicates_enabled->setChecked(rules.duplicate_content && rules.duplicate_content->enabled);
-    set_spin_clamped(m_chunk_size, rules.duplicate_content ? rules.duplicate_content->chunk_size
-                                                           : DEFAULT_DUPLICATE_CHUNK_SIZE);
+    for (RuleCategoryEditor* category : m_categories) {
+        category->load(profile.rules);
+    }
 
     _set_dirty(false);
     refresh_enabled_states();
-    refresh_sequence_preview();
+    refresh_previews();
     refresh_mode_texts();
     refresh_enabled_checks_summary();
     refresh_section_summary();
     schedule_refit();
 }
 
-// ---- Reading the controls ------------------------------------------------------------------------------
+// ---- The rules of the categories -----------------------------------------------------------------------
 
-qint64 ProfileEditorDialog::size_from_controls(const SizeControls& controls) const {
-    const QString unit = controls.unit->currentText();
-    for (const SizeUnit& candidate : SIZE_UNITS) {
-        if (qs(candidate.name) == unit) {
-            return static_cast<qint64>(controls.value->value()) * candidate.factor;
-        }
+ProfileRules ProfileEditorDialog::rules_from_categories() const {
+    ProfileRules rules;
+    for (const RuleCategoryEditor* category : m_categories) {
+        category->write(rules);
     }
-    throw ProfileValidationError(u"Unsupported size unit '%1'."_s.arg(unit));
+    return rules;
 }
 
-ProfileRules ProfileEditorDialog::rules_from_controls() const {
+ProfileRules ProfileEditorDialog::draft_rules() const {
     ProfileRules rules;
-    rules.required_files = RequiredPathsProfileRule{
-        m_required_files_enabled->isChecked(),
-        checked_paths(m_required_files_list->values(), u"required files"_s, u"required file"_s),
-        m_required_files_case->isChecked()};
-    rules.required_folders = RequiredPathsProfileRule{
-        m_required_folders_enabled->isChecked(),
-        checked_paths(m_required_folders_list->values(), u"required folders"_s, u"required folder"_s),
-        m_required_folders_case->isChecked()};
-    rules.min_total_file_count = CountProfileRule{m_min_count_enabled->isChecked(), m_min_count->value()};
-    rules.max_total_file_count = CountProfileRule{m_max_count_enabled->isChecked(), m_max_count->value()};
-    const auto extensions = [](QCheckBox* enabled, QCheckBox* case_box, StringListEditor* list,
-                               const QString& name) {
-        return ExtensionsProfileRule{enabled->isChecked(),
-                                     checked_extensions(list->values(), name, case_box->isChecked()),
-                                     case_box->isChecked()};
-    };
-    rules.allowed_extensions =
-        extensions(m_allowed_enabled, m_allowed_case, m_allowed_list, u"allowed extensions"_s);
-    rules.forbidden_extensions =
-        extensions(m_forbidden_enabled, m_forbidden_case, m_forbidden_list, u"forbidden extensions"_s);
-    rules.required_extensions = extensions(m_required_ext_enabled, m_required_ext_case, m_required_ext_list,
-                                           u"required extensions"_s);
-    rules.min_file_size = FileSizeProfileRule{m_min_size.toggle->isChecked(), size_from_controls(m_min_size)};
-    rules.max_file_size = FileSizeProfileRule{m_max_size.toggle->isChecked(), size_from_controls(m_max_size)};
-    rules.empty_file = EmptyFileProfileRule{m_empty_file_enabled->isChecked()};
-
-    FilenameValidationProfileRule filename;
-    filename.enabled = m_filename_enabled->isChecked();
-    filename.required_prefix = trimmed_or_absent(m_prefix_edit->text());
-    filename.required_suffix_before_extension = trimmed_or_absent(m_suffix_edit->text());
-    filename.require_version = m_require_version->isChecked();
-    filename.version_regex = trimmed_or_absent(m_version_regex_edit->text());
-    filename.version_prefix = trimmed_or_absent(m_version_prefix_edit->text());
-    filename.version_min_digits = m_version_digits->value();
-    filename.required_date_format = trimmed_or_absent(m_date_format_edit->text());
-    filename.prohibited_characters = m_prohibited_list->values();
-    if (m_max_length_enabled->isChecked()) {
-        filename.max_filename_length = m_max_length->value();
+    for (const RuleCategoryEditor* category : m_categories) {
+        category->write_draft(rules);
     }
-    filename.name_pattern_regex = trimmed_or_absent(m_name_regex_edit->text());
-    filename.case_sensitive = m_filename_case->isChecked();
-    rules.filename_validation = filename;
-
-    SequenceValidationProfileRule sequence;
-    sequence.enabled = m_sequence_enabled->isChecked();
-    sequence.prefix = m_sequence_prefix->text();
-    sequence.suffix = m_sequence_suffix->text();
-    sequence.start = m_sequence_start->value();
-    sequence.end = m_sequence_end->value();
-    sequence.zero_padding_width = m_sequence_digits->value();
-    sequence.scope_relative_dir = trimmed_or_absent(m_sequence_scope->text());
-    sequence.case_sensitive = m_sequence_case->isChecked();
-    rules.sequence_validation = sequence;
-
-    rules.duplicate_content =
-        DuplicateContentProfileRule{m_duplicates_enabled->isChecked(), m_chunk_size->value()};
     return rules;
 }
 
@@ -1360,7 +556,7 @@ PackageProfile ProfileEditorDialog::_build_validated_profile() const {
     profile.profile_id = id;
     profile.name = name;
     profile.description = trimmed_or_absent(m_purpose_edit->toPlainText());
-    profile.rules = rules_from_controls();
+    profile.rules = rules_from_categories();
     profile.created_utc = m_created_utc;
     profile.modified_utc = m_modified_utc;
     return validated_profile(profile);
@@ -1409,26 +605,15 @@ void ProfileEditorDialog::_mark_dirty() {
 }
 
 void ProfileEditorDialog::refresh_enabled_states() {
-    m_min_count->setEnabled(m_min_count_enabled->isChecked());
-    m_max_count->setEnabled(m_max_count_enabled->isChecked());
-    const bool version = m_require_version->isChecked();
-    m_version_prefix_edit->setEnabled(version);
-    m_version_regex_edit->setEnabled(version);
-    m_version_digits->setEnabled(version);
-    m_max_length->setEnabled(m_max_length_enabled->isChecked());
+    for (RuleCategoryEditor* category : m_categories) {
+        category->refresh_enabled_states();
+    }
 }
 
-void ProfileEditorDialog::refresh_sequence_preview() {
-    SequenceValidationProfileRule rule;
-    rule.prefix = m_sequence_prefix->text();
-    rule.suffix = m_sequence_suffix->text();
-    rule.start = m_sequence_start->value();
-    rule.end = m_sequence_end->value();
-    rule.zero_padding_width = m_sequence_digits->value();
-    rule.scope_relative_dir = trimmed_or_absent(m_sequence_scope->text());
-    rule.case_sensitive = m_sequence_case->isChecked();
-    m_sequence_preview->setText(sequence_preview_text(rule));
-    schedule_refit();
+void ProfileEditorDialog::refresh_previews() {
+    for (RuleCategoryEditor* category : m_categories) {
+        category->refresh_previews();
+    }
 }
 
 void ProfileEditorDialog::refresh_mode_texts() {
@@ -1472,111 +657,11 @@ void ProfileEditorDialog::refresh_enabled_checks_summary() {
 
 void ProfileEditorDialog::refresh_section_summary() {
     const int category = m_current_category;
-    if (category < 0 || m_required_files_list == nullptr) {
+    if (category < 0 || m_categories.empty()) {
         return;
     }
-    m_section_summary->setText(u"Configured: "_s + section_summary_text(category));
-}
-
-QString ProfileEditorDialog::section_summary_text(int category) const {
-    const auto join_or_off = [](const QStringList& parts) {
-        return parts.isEmpty() ? u"Off"_s : parts.join(u"; "_s);
-    };
-    switch (category) {
-    case RequiredContent: {
-        const auto describe = [](QCheckBox* enabled, StringListEditor* list, const QString& noun,
-                                 const QString& plural) {
-            if (!enabled->isChecked()) {
-                return u"Off"_s;
-            }
-            const qsizetype count = list->values().size();
-            if (count == 0) {
-                return u"On; no %1 configured"_s.arg(plural);
-            }
-            return u"%1 %2(s)"_s.arg(count).arg(noun);
-        };
-        return u"Files: %1; folders: %2"_s.arg(
-            describe(m_required_files_enabled, m_required_files_list, u"required file"_s, u"files"_s),
-            describe(m_required_folders_enabled, m_required_folders_list, u"required folder"_s,
-                     u"folders"_s));
-    }
-    case FileCounts: {
-        QStringList parts;
-        if (m_min_count_enabled->isChecked()) {
-            parts << u"minimum %1"_s.arg(m_min_count->value());
-        }
-        if (m_max_count_enabled->isChecked()) {
-            parts << u"maximum %1"_s.arg(m_max_count->value());
-        }
-        return join_or_off(parts);
-    }
-    case Extensions: {
-        QStringList parts;
-        const auto add = [&parts](QCheckBox* enabled, StringListEditor* list, const QString& verb) {
-            if (!enabled->isChecked()) {
-                return;
-            }
-            const qsizetype count = list->values().size();
-            parts << (count == 0 ? u"%1: On; none configured"_s.arg(verb) : u"%1 %2"_s.arg(verb).arg(count));
-        };
-        add(m_allowed_enabled, m_allowed_list, u"allow"_s);
-        add(m_forbidden_enabled, m_forbidden_list, u"block"_s);
-        add(m_required_ext_enabled, m_required_ext_list, u"require"_s);
-        return join_or_off(parts);
-    }
-    case FileSize: {
-        QStringList parts;
-        const auto add = [&parts](const SizeControls& controls, const QString& word) {
-            if (controls.toggle->isChecked()) {
-                parts
-                    << u"%1 %2 %3"_s.arg(word).arg(controls.value->value()).arg(controls.unit->currentText());
-            }
-        };
-        add(m_min_size, u"minimum"_s);
-        add(m_max_size, u"maximum"_s);
-        if (m_empty_file_enabled->isChecked()) {
-            parts << u"empty-file detection"_s;
-        }
-        return join_or_off(parts);
-    }
-    case FilenameRules: {
-        if (!m_filename_enabled->isChecked()) {
-            return u"Off"_s;
-        }
-        QStringList parts;
-        if (!m_prefix_edit->text().trimmed().isEmpty()) {
-            parts << u"prefix"_s;
-        }
-        if (!m_suffix_edit->text().trimmed().isEmpty()) {
-            parts << u"suffix"_s;
-        }
-        if (m_require_version->isChecked()) {
-            parts << u"version"_s;
-        }
-        if (!m_date_format_edit->text().trimmed().isEmpty()) {
-            parts << u"date"_s;
-        }
-        if (!m_name_regex_edit->text().trimmed().isEmpty()) {
-            parts << u"regex"_s;
-        }
-        return parts.isEmpty() ? u"On; no fields configured"_s : u"On; "_s + parts.join(u", "_s);
-    }
-    case NumberedSequence:
-        if (!m_sequence_enabled->isChecked()) {
-            return u"Off"_s;
-        }
-        return u"On; %1%2-%3%4"_s.arg(m_sequence_prefix->text())
-            .arg(m_sequence_start->value())
-            .arg(m_sequence_end->value())
-            .arg(m_sequence_suffix->text());
-    case DuplicateContent:
-        if (!m_duplicates_enabled->isChecked()) {
-            return u"Off"_s;
-        }
-        return u"Reads in %1-byte chunks"_s.arg(format_thousands(m_chunk_size->value()));
-    default:
-        return {};
-    }
+    m_section_summary->setText(
+        u"Configured: "_s + m_categories.at(static_cast<std::size_t>(category))->summary_text(draft_rules()));
 }
 
 // ---- Category navigation and fitting -------------------------------------------------------------------
@@ -1585,10 +670,10 @@ void ProfileEditorDialog::select_category(int index) {
     if (index < 0 || index >= static_cast<int>(CATEGORY_HELP_TEXT.size())) {
         return;
     }
-    QWidget* page = m_pages.at(static_cast<std::size_t>(index));
+    QWidget* page = m_categories.at(static_cast<std::size_t>(index));
     if (index != m_current_category) {
         if (m_current_category >= 0) {
-            m_page_stack->removeWidget(m_pages.at(static_cast<std::size_t>(m_current_category)));
+            m_page_stack->removeWidget(m_categories.at(static_cast<std::size_t>(m_current_category)));
         }
         m_page_stack->addWidget(page);
         m_page_stack->setCurrentWidget(page);
@@ -1621,7 +706,7 @@ void ProfileEditorDialog::refit_rule_area() {
     if (index < 0) {
         return;
     }
-    QWidget* page = m_pages.at(static_cast<std::size_t>(index));
+    QWidget* page = m_categories.at(static_cast<std::size_t>(index));
     auto& cached = m_page_min_widths.at(static_cast<std::size_t>(index));
     if (!cached) {
         cached = page->minimumSizeHint().width();
@@ -1690,8 +775,8 @@ void ProfileEditorDialog::set_show_guidance(bool enabled) {
     m_show_guidance = enabled;
     m_section_summary->setVisible(enabled);
     m_category_help->setVisible(enabled && !m_category_help->text().isEmpty());
-    for (QLabel* label : std::as_const(m_guidance_labels)) {
-        label->setVisible(enabled);
+    for (RuleCategoryEditor* category : m_categories) {
+        category->set_show_guidance(enabled);
     }
     schedule_refit();
 }

@@ -4,7 +4,6 @@
 #include "ui/widgets/string_list_editor.h"
 
 #include <QDialog>
-#include <QList>
 #include <QMetaType>
 #include <QString>
 #include <QStringList>
@@ -12,12 +11,8 @@
 #include <array>
 #include <functional>
 #include <optional>
-#include <utility>
 #include <vector>
 
-class QCheckBox;
-class QComboBox;
-class QFormLayout;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -25,7 +20,6 @@ class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
-class QSpinBox;
 class QStackedWidget;
 class QTimer;
 class QToolButton;
@@ -34,32 +28,16 @@ class QVBoxLayout;
 namespace norvale {
 
 class DialogResponder;
+class RuleCategoryEditor;
 
-// Unit names with their factors in bytes, in the order the size selectors list them.
-struct SizeUnit {
-    const char16_t* name;
-    qint64 factor;
-};
-inline constexpr std::array<SizeUnit, 4> SIZE_UNITS{{
-    {u"B", 1},
-    {u"KB", 1024},
-    {u"MB", 1048576},
-    {u"GB", 1073741824},
-}};
-
-// The seven rule categories: list entry, section header and help text, in display order.
+// The seven rule categories: list entry, section header and help text, in display order. Each has its page,
+// a RuleCategoryEditor, in the same order.
 struct RuleCategory {
     const char16_t* name;
     const char16_t* section_header;
     const char16_t* help_text;
 };
 extern const std::array<RuleCategory, 7> CATEGORY_HELP_TEXT;
-
-// A size in the largest unit that divides it exactly ("B" for 0 and for negative sizes, shown as 0 B).
-std::pair<qint64, QString> size_in_display_unit(qint64 size_bytes);
-
-// The lines the numbered-series preview shows for these values.
-QString sequence_preview_text(const SequenceValidationProfileRule& rule);
 
 // The ID "Generate ID" makes from a name; empty when nothing usable remains.
 QString slugify_profile_name(const QString& name);
@@ -74,7 +52,9 @@ struct ProfileEditorOptions {
 };
 
 // The visual editor of one profile: every rule of the profile format, validated twice, saved only through
-// the profile writer after the user confirmed the exact destination.
+// the profile writer after the user confirmed the exact destination. The rules are edited on one page per
+// category (RuleCategoryEditor); the dialog is the shell around them: name, ID and purpose, the category
+// list, fitting, testing, saving and closing.
 class ProfileEditorDialog : public QDialog {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ProfileEditorDialog)
@@ -179,54 +159,31 @@ private:
         QString path;
         bool existed = false;
     };
-    struct SizeControls {
-        QCheckBox* toggle = nullptr;
-        QSpinBox* value = nullptr;
-        QComboBox* unit = nullptr;
-    };
 
     // Construction.
     void build_ui();
-    QWidget* build_required_page();
-    QWidget* build_counts_page();
-    QWidget* build_extensions_page();
-    QWidget* build_size_page();
-    QWidget* build_filename_page();
-    QWidget* build_sequence_page();
-    QWidget* build_duplicates_page();
+    // The category pages, in the order of CATEGORY_HELP_TEXT.
+    std::vector<RuleCategoryEditor*> build_category_pages() const;
+    // A disclosure of the dialog's own; toggling it refits the rule area.
     QToolButton* make_disclosure(const QString& text, const QString& object_name);
-    QWidget* make_disclosure_section(const QString& text, const QString& object_name, QWidget* body);
-    QLabel* make_help_label(const QString& text, bool guidance);
-    QLabel* make_field_label(const QString& text);
-    QSpinBox* make_spin(const QString& object_name, int minimum, int maximum);
-    QComboBox* make_unit_selector(const QString& object_name);
-    StringListEditor* make_list(const QString& object_name, const QString& item_label, const QString& noun,
-                                const QString& hint, StringListEditor::DuplicateKey key);
     void fix_input_widths();
     void connect_dirty_signals();
-    void log_build_step(const QString& message, const QString& event) const;
     void log_lifecycle(const QString& message, const QString& event) const;
 
-    // Loading.
-    void set_spin_clamped(QSpinBox* spin, qint64 value);
-    void set_size_controls(const SizeControls& controls, qint64 size_bytes);
-
-    // Reading the controls.
-    ProfileRules rules_from_controls() const;
-    qint64 size_from_controls(const SizeControls& controls) const;
+    // The rules of every category: checked (throws ProfileValidationError) or as entered.
+    ProfileRules rules_from_categories() const;
+    ProfileRules draft_rules() const;
 
     // Refreshing.
     void refresh_enabled_states();
-    void refresh_sequence_preview();
+    void refresh_previews();
     void refresh_mode_texts();
     void refresh_section_summary();
-    QString section_summary_text(int category) const;
     void select_category(int index);
     void schedule_refit();
     void refit_rule_area();
     void scroll_to_section();
     void apply_responsive_margins();
-    void apply_disclosure_arrow(QToolButton* toggle);
 
     // Saving.
     bool confirm_destination(const QString& path);
@@ -245,62 +202,13 @@ private:
     bool m_populating = false;
     bool m_navigation_ready = false;
     bool m_show_guidance = true;
-    QList<QLabel*> m_guidance_labels;
     bool m_test_completed = false;
     std::vector<std::optional<int>> m_page_min_widths;
-    std::vector<QWidget*> m_pages; // only the current one sits in the page stack
+    std::vector<RuleCategoryEditor*> m_categories; // only the current one sits in the page stack
     int m_current_category = -1;
     DialogResponder* m_responder = nullptr;
     QTimer* m_refit_timer = nullptr;
     QTimer* m_scroll_timer = nullptr;
-
-    // Rule controls.
-    QCheckBox* m_required_files_enabled = nullptr;
-    QCheckBox* m_required_files_case = nullptr;
-    StringListEditor* m_required_files_list = nullptr;
-    QCheckBox* m_required_folders_enabled = nullptr;
-    QCheckBox* m_required_folders_case = nullptr;
-    StringListEditor* m_required_folders_list = nullptr;
-    QCheckBox* m_min_count_enabled = nullptr;
-    QSpinBox* m_min_count = nullptr;
-    QCheckBox* m_max_count_enabled = nullptr;
-    QSpinBox* m_max_count = nullptr;
-    QCheckBox* m_allowed_enabled = nullptr;
-    QCheckBox* m_allowed_case = nullptr;
-    StringListEditor* m_allowed_list = nullptr;
-    QCheckBox* m_forbidden_enabled = nullptr;
-    QCheckBox* m_forbidden_case = nullptr;
-    StringListEditor* m_forbidden_list = nullptr;
-    QCheckBox* m_required_ext_enabled = nullptr;
-    QCheckBox* m_required_ext_case = nullptr;
-    StringListEditor* m_required_ext_list = nullptr;
-    SizeControls m_min_size;
-    SizeControls m_max_size;
-    QCheckBox* m_empty_file_enabled = nullptr;
-    QCheckBox* m_filename_enabled = nullptr;
-    QLineEdit* m_prefix_edit = nullptr;
-    QLineEdit* m_suffix_edit = nullptr;
-    QCheckBox* m_require_version = nullptr;
-    QLineEdit* m_version_prefix_edit = nullptr;
-    QSpinBox* m_version_digits = nullptr;
-    QLineEdit* m_date_format_edit = nullptr;
-    StringListEditor* m_prohibited_list = nullptr;
-    QCheckBox* m_max_length_enabled = nullptr;
-    QSpinBox* m_max_length = nullptr;
-    QLineEdit* m_version_regex_edit = nullptr;
-    QLineEdit* m_name_regex_edit = nullptr;
-    QCheckBox* m_filename_case = nullptr;
-    QCheckBox* m_sequence_enabled = nullptr;
-    QLineEdit* m_sequence_prefix = nullptr;
-    QLineEdit* m_sequence_suffix = nullptr;
-    QSpinBox* m_sequence_start = nullptr;
-    QSpinBox* m_sequence_end = nullptr;
-    QSpinBox* m_sequence_digits = nullptr;
-    QLineEdit* m_sequence_scope = nullptr;
-    QCheckBox* m_sequence_case = nullptr;
-    QLabel* m_sequence_preview = nullptr;
-    QCheckBox* m_duplicates_enabled = nullptr;
-    QSpinBox* m_chunk_size = nullptr;
 };
 
 } // namespace norvale

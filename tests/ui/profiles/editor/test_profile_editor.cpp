@@ -704,6 +704,12 @@ private slots:
         fx.find<QComboBox>(u"maxFileSizeUnit"_s)->setCurrentText(u"MB"_s);
         fx.box(u"emptyFileEnabledToggle"_s)->setChecked(true);
         QCOMPARE(summary->text(), u"Configured: maximum 5 MB; empty-file detection"_s);
+        // The summary keeps the unit the user chose, even where a larger one would divide the size.
+        fx.box(u"minFileSizeEnabledToggle"_s)->setChecked(true);
+        fx.spin(u"minFileSizeSpin"_s)->setValue(1024);
+        fx.find<QComboBox>(u"minFileSizeUnit"_s)->setCurrentText(u"KB"_s);
+        fx.spin(u"maxFileSizeSpin"_s)->setValue(0);
+        QCOMPARE(summary->text(), u"Configured: minimum 1024 KB; maximum 0 MB; empty-file detection"_s);
 
         categories->setCurrentRow(6);
         fx.box(u"duplicatesEnabledToggle"_s)->setChecked(true);
