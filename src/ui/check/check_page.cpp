@@ -17,6 +17,7 @@
 #include "ui/shell/page_links.h"
 #include "ui/theme/glyphs.h"
 #include "ui/theme/style_property.h"
+#include "ui/widgets/breakpoints.h"
 #include "ui/widgets/metric_cards_layout.h"
 #include "ui/widgets/path_input_row.h"
 #include "ui/widgets/tiny_metric_card.h"
@@ -1194,7 +1195,7 @@ void CheckPage::apply_outcome(const Outcome& outcome) {
 void CheckPage::update_result_message_visibility() {
     static const QStringList always{u"ERROR"_s, u"FAILED"_s, u"CANCELLED"_s, u"CANCELLING"_s};
     const bool shown = always.contains(m_result_label->text()) ||
-                       (m_window.width() >= COMPACT_BREAKPOINT && m_window.guidance_enabled());
+                       (m_window.width() >= COMPACT_WORKFLOW_WIDTH && m_window.guidance_enabled());
     m_result_message->setVisible(shown);
 }
 
@@ -1416,7 +1417,7 @@ void CheckPage::showEvent(QShowEvent* event) {
 }
 
 void CheckPage::_fit_check_page_layout() {
-    const bool compact = m_window.width() < COMPACT_BREAKPOINT;
+    const bool compact = m_window.width() < COMPACT_WORKFLOW_WIDTH;
     if (compact != m_compact) {
         m_compact = compact;
         m_page_help->set_button_text(compact ? u"Help"_s : u"What does this mean?"_s);

@@ -43,8 +43,6 @@ class CheckPage final : public QWidget {
     Q_DISABLE_COPY_MOVE(CheckPage)
 
 public:
-    static constexpr int COMPACT_BREAKPOINT = 1050;
-
     explicit CheckPage(MainWindow& window, QWidget* parent = nullptr);
     ~CheckPage() override;
 

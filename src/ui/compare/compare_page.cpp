@@ -19,6 +19,7 @@
 #include "ui/shell/page_links.h"
 #include "ui/theme/glyphs.h"
 #include "ui/theme/style_property.h"
+#include "ui/widgets/breakpoints.h"
 #include "ui/widgets/expandable_details.h"
 #include "ui/widgets/metric_cards_layout.h"
 #include "ui/widgets/path_input_row.h"
@@ -54,7 +55,6 @@ using namespace Qt::StringLiterals;
 namespace norvale {
 namespace {
 
-constexpr int COMPACT_WIDTH = 1050;
 constexpr int ROW_HEIGHT = 30;
 constexpr int COMPACT_LIVE_ROW_HEIGHT = 27;
 constexpr int COMPACT_SAVED_ROW_HEIGHT = 24;
@@ -1383,7 +1383,7 @@ void ComparePage::_save_compare_html() {
 // ---- Fitting ---------------------------------------------------------------------------------------
 
 bool ComparePage::is_compact() const {
-    return m_window.width() < COMPACT_WIDTH;
+    return m_window.width() < COMPACT_WORKFLOW_WIDTH;
 }
 
 void ComparePage::_fit_compare_page_layout() {

@@ -13,6 +13,7 @@
 #include "ui/shell/main_window.h"
 #include "ui/shell/page_links.h"
 #include "ui/theme/glyphs.h"
+#include "ui/widgets/breakpoints.h"
 #include "workflows/recent_history_store.h"
 
 #include <QGridLayout>
@@ -211,7 +212,7 @@ void HomePage::run_workflow(HomeWorkflow workflow) {
 }
 
 bool HomePage::narrow() const {
-    return width() < WIDE_WIDTH;
+    return width() < WIDE_LAYOUT_WIDTH;
 }
 
 void HomePage::_refresh_recent_lists() {
@@ -297,7 +298,7 @@ void HomePage::fit_workflow_cards() {
 }
 
 void HomePage::fit_to_width(int width) {
-    const bool is_narrow = width < WIDE_WIDTH;
+    const bool is_narrow = width < WIDE_LAYOUT_WIDTH;
     place_dashboard(is_narrow ? 1 : 2);
 
     m_cards->fit(width);

@@ -23,6 +23,7 @@
 #include "ui/theme/glyphs.h"
 #include "ui/theme/style_property.h"
 #include "ui/theme/theme.h"
+#include "ui/widgets/breakpoints.h"
 #include "ui/widgets/expandable_details.h"
 #include "ui/widgets/workflow_scroll.h"
 #include "ui/widgets/wrapping_layout.h"
@@ -1392,7 +1393,7 @@ void ProfilesPage::resizeEvent(QResizeEvent* event) {
 }
 
 void ProfilesPage::fit_page() {
-    const bool narrow = m_window.width() < NARROW_WINDOW_WIDTH;
+    const bool narrow = m_window.width() < WIDE_LAYOUT_WIDTH;
     const int viewport_width = m_scroll->viewport()->width();
     const int available = std::max(340, viewport_width - 54);
     // Full width when narrow, inside the page margins so the page never scrolls sideways.

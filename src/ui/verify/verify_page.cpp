@@ -19,6 +19,7 @@
 #include "ui/theme/style_property.h"
 #include "ui/verify/verification_findings_model.h"
 #include "ui/verify/verification_findings_table.h"
+#include "ui/widgets/breakpoints.h"
 #include "ui/widgets/expandable_details.h"
 #include "ui/widgets/path_input_row.h"
 #include "ui/widgets/tiny_metric_card.h"
@@ -57,7 +58,6 @@ namespace norvale {
 namespace {
 
 const QString SAVED_RECORD_FILTER = u"Saved Record (*.json);;JSON Files (*.json);;All Files (*)"_s;
-constexpr int NARROW_HEADING_WIDTH = 1050;
 constexpr int WIDE_INPUTS_WIDTH = 1100;
 
 const std::array<QString, 6> CARD_TITLES = {u"Expected Files"_s, u"Actual Files"_s,     u"Matched Files"_s,
@@ -1082,7 +1082,7 @@ void VerifyPage::place_cards(bool one_row) {
 }
 
 void VerifyPage::_fit_verify_page_layout(int window_width) {
-    const bool narrow = window_width < NARROW_HEADING_WIDTH;
+    const bool narrow = window_width < COMPACT_WORKFLOW_WIDTH;
     const bool wide_inputs = window_width >= WIDE_INPUTS_WIDTH;
 
     m_help->set_button_text(narrow ? u"Help"_s : u"What does this mean?"_s);
