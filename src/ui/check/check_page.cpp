@@ -17,6 +17,7 @@
 #include "ui/shell/page_links.h"
 #include "ui/theme/glyphs.h"
 #include "ui/theme/style_property.h"
+#include "ui/theme/theme.h"
 #include "ui/widgets/breakpoints.h"
 #include "ui/widgets/metric_cards_layout.h"
 #include "ui/widgets/path_input_row.h"
@@ -76,15 +77,15 @@ const std::array<QString, 6> METRIC_TITLES{u"Files"_s, u"Folders"_s, u"INFO"_s,
 
 QString metric_accent(const QString& title) {
     if (title == u"INFO"_s) {
-        return u"#58B6FF"_s;
+        return THEME.check_info_value;
     }
     if (title == u"WARN"_s) {
-        return u"#FFD166"_s;
+        return THEME.check_warning_value;
     }
     if (title == u"FAIL"_s || title == u"Issues"_s) {
-        return u"#FF6678"_s;
+        return THEME.check_failure_value;
     }
-    return u"#E6F1FA"_s;
+    return THEME.metric_value_text;
 }
 
 bool all_decimal_digits(const QString& value) {
@@ -96,18 +97,22 @@ bool all_decimal_digits(const QString& value) {
 
 // The result panel's tints by tone; the window's sheet knows only three of them.
 const QString RESULT_PANEL_SHEET = uR"(
-#checkResultPanel { background: #10283A; border: 1px solid #2A5875; border-radius: 10px; }
-#checkResultPanel[tone="pass"] { background: #14352C; border: 1px solid #348666; }
-#checkResultPanel[tone="warn"] { background: #39321F; border: 1px solid #A8883B; }
-#checkResultPanel[tone="fail"], #checkResultPanel[tone="error"] { background: #38232A; border: 1px solid #A64C5B; }
-#checkResultPanel[tone="cancelled"] { background: #1D3040; border: 1px solid #53718A; }
+#checkResultPanel { background: @result_panel_background@; border: 1px solid @result_panel_border@;
+    border-radius: 10px; }
+#checkResultPanel[tone="pass"] { background: @pass_panel_background@; border: 1px solid @check_pass_panel_border@; }
+#checkResultPanel[tone="warn"] { background: @check_warn_panel_background@;
+    border: 1px solid @check_warn_panel_border@; }
+#checkResultPanel[tone="fail"], #checkResultPanel[tone="error"] { background: @check_fail_panel_background@;
+    border: 1px solid @check_fail_panel_border@; }
+#checkResultPanel[tone="cancelled"] { background: @check_cancelled_panel_background@;
+    border: 1px solid @check_cancelled_panel_border@; }
 )"_s;
 
 const QString MORE_EXPORTS_MENU_SHEET = uR"(
-QMenu { background: #122A42; border: 1px solid #2A4D70; color: #EDF6FF; padding: 4px; }
+QMenu { background: @control_background@; border: 1px solid @control_border@; color: @bright_text@; padding: 4px; }
 QMenu::item { padding: 6px 22px 6px 8px; }
-QMenu::item:selected { background: #174462; }
-QMenu::item:disabled { color: #71869A; }
+QMenu::item:selected { background: @menu_selected_background@; }
+QMenu::item:disabled { color: @menu_disabled_text@; }
 )"_s;
 
 QString sha256_of_file(const QString& path, QString* error) {
@@ -245,8 +250,8 @@ QWidget* CheckPage::build_heading() {
     icon->setAccessibleName(u"Check Folder icon"_s);
     icon->setFixedSize(40, 40);
     icon->setAlignment(Qt::AlignCenter);
-    icon->setPixmap(make_glyph_pixmap(u"folder"_s, QColor(u"#EDF6FF"_s), 20));
-    icon->setStyleSheet(u"background: #198BFF; border-radius: 20px;"_s);
+    icon->setPixmap(make_glyph_pixmap(u"folder"_s, QColor(THEME.bright_text), 20));
+    icon->setStyleSheet(themed_sheet(u"background: @primary_blue@; border-radius: 20px;"_s));
     icon->setProperty("keepIntrinsicWidth", true);
 
     auto* title = make_label(u"Check Folder"_s, u"pageHeading"_s, panel, false);
@@ -404,14 +409,15 @@ QWidget* CheckPage::build_inputs() {
 
 QWidget* CheckPage::build_result_panel() {
     m_result_panel = make_panel(u"checkResultPanel"_s, this);
-    m_result_panel->setStyleSheet(RESULT_PANEL_SHEET);
+    m_result_panel->setStyleSheet(themed_sheet(RESULT_PANEL_SHEET));
     auto* layout = new QVBoxLayout(m_result_panel);
     layout->setContentsMargins(16, 12, 16, 14);
     layout->setSpacing(8);
 
     auto* top = new QHBoxLayout();
     m_result_glyph = make_label(u"\u25CF"_s, u"checkResultGlyph"_s, m_result_panel, false);
-    m_result_glyph->setStyleSheet(u"color: #93B2CD; font-size: 24px; font-weight: 800;"_s);
+    m_result_glyph->setStyleSheet(
+        themed_sheet(u"color: @detail_text@; font-size: 24px; font-weight: 800;"_s));
     m_result_label = make_label(u"-"_s, u"resultLabel"_s, m_result_panel, false);
     m_result_help_button = make_button(u"Result help"_s, u"checkResultHelpButton"_s, m_result_panel);
     m_result_help_button->setAccessibleName(u"Result help and coverage details"_s);
@@ -432,7 +438,7 @@ QWidget* CheckPage::build_result_panel() {
     m_result_label->setAccessibleDescription(INITIAL_RESULT_MESSAGE);
     layout->addWidget(m_result_message);
     m_coverage_warning = make_label({}, u"checkCoverageWarning"_s, m_result_panel);
-    m_coverage_warning->setStyleSheet(u"color: #FFD166;"_s);
+    m_coverage_warning->setStyleSheet(themed_sheet(u"color: @check_warning_value@;"_s));
     m_coverage_warning->hide();
     layout->addWidget(m_coverage_warning);
 
@@ -545,7 +551,7 @@ QWidget* CheckPage::build_issues_panel() {
     auto* heading = new QHBoxLayout();
     heading->addWidget(make_label(u"Issues"_s, u"sectionTitle"_s, panel, false));
     m_issue_scope = make_label(u"Not checked yet"_s, u"checkIssueScope"_s, panel, false);
-    m_issue_scope->setStyleSheet(u"color: #93b2cd;"_s);
+    m_issue_scope->setStyleSheet(themed_sheet(u"color: @detail_text@;"_s));
     heading->addWidget(m_issue_scope, 1);
     m_filters_button = make_button(u"Filters"_s, u"checkFiltersButton"_s, panel);
     m_filters_button->setCheckable(true);
@@ -575,7 +581,7 @@ QWidget* CheckPage::build_issues_panel() {
     layout->addWidget(m_filter_row);
 
     m_empty_state = make_label({}, u"checkIssuesEmpty"_s, panel);
-    m_empty_state->setStyleSheet(u"color: #8ea7be;"_s);
+    m_empty_state->setStyleSheet(themed_sheet(u"color: @muted_text@;"_s));
     m_empty_state->hide();
     layout->addWidget(m_empty_state);
     m_table = new ResultsTable(m_findings, panel);
@@ -627,7 +633,7 @@ QWidget* CheckPage::build_exports_card() {
     m_more_exports_button->setToolTip(u"Open additional Check export actions."_s);
     auto* menu = new QMenu(m_more_exports_button);
     menu->setAccessibleName(u"More Check exports"_s);
-    menu->setStyleSheet(MORE_EXPORTS_MENU_SHEET);
+    menu->setStyleSheet(themed_sheet(MORE_EXPORTS_MENU_SHEET));
     m_inventory_action = menu->addAction(u"Save Record Inventory CSV"_s);
     m_checksums_action = menu->addAction(u"Save SHA-256 Checksums"_s);
     m_inventory_action->setToolTip(
@@ -794,10 +800,10 @@ QString CheckPage::translate_stage_message(const QString& message) {
 
 QString CheckPage::metric_value_color(const QString& title, const QString& value) {
     if (!all_decimal_digits(value)) {
-        return u"#8EA7BE"_s;
+        return THEME.muted_text;
     }
     if (title == u"Issues"_s) {
-        return value.toLongLong() > 0 ? u"#FF6678"_s : u"#8EA7BE"_s;
+        return value.toLongLong() > 0 ? THEME.check_failure_value : THEME.muted_text;
     }
     return metric_accent(title);
 }
@@ -1071,7 +1077,7 @@ void CheckPage::clear_result_widgets(const QString& message) {
     m_result_label->setAccessibleDescription(message);
     m_counts_label->setText(INITIAL_COUNTS);
     _reset_check_coverage_display();
-    apply_outcome({u"-"_s, message, u"#edf6ff"_s, u"neutral"_s, u"\u2022"_s});
+    apply_outcome({u"-"_s, message, THEME.bright_text, u"neutral"_s, u"\u2022"_s});
     set_metric_values({u"Unknown"_s, u"Unknown"_s, u"Unknown"_s, u"Unknown"_s, u"Unknown"_s, u"Unknown"_s});
     _update_current_package_card();
 }
@@ -1152,7 +1158,7 @@ void CheckPage::on_audit_cancelled() {
     m_window._set_status(u"Audit cancelled."_s);
     log_info(u"Check Package cancelled"_s, u"check_cancelled"_s);
     apply_outcome({u"CANCELLED"_s, u"Check was cancelled before completion; no result is available."_s,
-                   u"#93b2cd"_s, u"cancelled"_s, u"\u2013"_s});
+                   THEME.detail_text, u"cancelled"_s, u"\u2013"_s});
     set_result_exports_enabled(false);
     m_window._set_running_state(false);
     m_window._reset_workflow_progress();
@@ -1168,8 +1174,8 @@ void CheckPage::on_audit_failed(const QString& message) {
     _reset_check_coverage_display();
     m_window._set_running_state(false);
     m_window._reset_workflow_progress();
-    apply_outcome({u"FAILED"_s, u"Check could not complete. No result is available."_s, u"#ff7d8c"_s,
-                   u"error"_s, u"!"_s});
+    apply_outcome({u"FAILED"_s, u"Check could not complete. No result is available."_s,
+                   THEME.check_error_outcome, u"error"_s, u"!"_s});
     set_result_exports_enabled(false);
     m_progress_panel->hide();
     m_findings->clear();
@@ -1204,14 +1210,14 @@ void CheckPage::_apply_summary(const AuditSummary& summary) {
     switch (summary.overall_result) {
     case OverallResult::PASS:
         apply_outcome(
-            {label, u"Package requirements were satisfied."_s, u"#2ad18a"_s, u"pass"_s, u"\u2713"_s});
+            {label, u"Package requirements were satisfied."_s, THEME.success_green, u"pass"_s, u"\u2713"_s});
         break;
     case OverallResult::PASS_WITH_WARNINGS:
         apply_outcome({label, u"Package completed its checks, but some items should be reviewed."_s,
-                       u"#f1b745"_s, u"warn"_s, u"!"_s});
+                       THEME.warning_amber, u"warn"_s, u"!"_s});
         break;
     case OverallResult::FAIL:
-        apply_outcome({label, u"Issues found that must be resolved before delivery."_s, u"#ff5a6e"_s,
+        apply_outcome({label, u"Issues found that must be resolved before delivery."_s, THEME.failure_red,
                        u"fail"_s, u"\u00D7"_s});
         break;
     }

@@ -19,6 +19,7 @@
 #include "ui/shell/page_links.h"
 #include "ui/theme/glyphs.h"
 #include "ui/theme/style_property.h"
+#include "ui/theme/theme.h"
 #include "ui/widgets/breakpoints.h"
 #include "ui/widgets/expandable_details.h"
 #include "ui/widgets/metric_cards_layout.h"
@@ -318,7 +319,8 @@ QWidget* ComparePage::build_heading(QWidget* parent) {
     m_heading_panel = new QFrame(parent);
     m_heading_panel->setObjectName(u"compareHeadingPanel"_s);
     m_heading_panel->setStyleSheet(
-        u"#compareHeadingPanel { border: 1px solid #8659D7; border-radius: 10px; background: #112941; }"_s);
+        themed_sheet(u"#compareHeadingPanel { border: 1px solid @compare_purple@; border-radius: 10px; "
+                     u"background: @card_background@; }"_s));
     m_heading_layout = new QVBoxLayout(m_heading_panel);
     m_heading_layout->setContentsMargins(14, 12, 14, 12);
     m_heading_layout->setSpacing(8);
@@ -330,7 +332,8 @@ QWidget* ComparePage::build_heading(QWidget* parent) {
     m_heading_icon->setFixedSize(40, 40);
     m_heading_icon->setAlignment(Qt::AlignCenter);
     m_heading_icon->setStyleSheet(
-        u"#compareHeadingIcon { background: #57379A; border: 1px solid #A987EC; border-radius: 20px; }"_s);
+        themed_sheet(u"#compareHeadingIcon { background: @compare_icon_background@; "
+                     u"border: 1px solid @compare_icon_border@; border-radius: 20px; }"_s));
     m_heading_row->addWidget(m_heading_icon, 0, Qt::AlignTop);
 
     m_heading_text = new QVBoxLayout();
@@ -443,11 +446,13 @@ QWidget* ComparePage::build_result_panel(QWidget* parent) {
     m_result_title = make_label(QString(), u"compareResultTitle"_s, m_result_panel);
     m_result_title->setProperty("keepIntrinsicWidth", true);
     m_result_title->setWordWrap(true);
-    m_result_title->setStyleSheet(u"font-size: 17px; font-weight: 600; color: #eef7ff;"_s);
+    m_result_title->setStyleSheet(themed_sheet(u"font-size: 17px; font-weight: 600; color: @title_text@;"_s));
     m_badge = make_label(u"RUNNING"_s, u"compareStatusBadge"_s, m_result_panel);
     m_badge->setProperty("keepIntrinsicWidth", true);
-    m_badge->setStyleSheet(u"background: #30244E; border: 1px solid #8659D7; border-radius: 6px; "
-                           u"color: #F0E9FF; font-weight: 700; padding: 2px 8px;"_s);
+    m_badge->setStyleSheet(
+        themed_sheet(u"background: @compare_badge_background@; border: 1px solid @compare_purple@; "
+                     u"border-radius: 6px; color: @compare_accent_text@; font-weight: 700; "
+                     u"padding: 2px 8px;"_s));
     m_badge->hide();
     m_title_row->addWidget(m_result_title, 1);
     m_title_row->addWidget(m_badge, 0, Qt::AlignTop);
@@ -464,8 +469,10 @@ QWidget* ComparePage::build_result_panel(QWidget* parent) {
                                                  {u"Modified"_s, u"modified"_s},
                                                  {u"Possible Rename/Move"_s, u"renamed"_s},
                                                  {u"Unchanged"_s, u"neutral"_s}};
-    const QString value_colours[] = {u"#F0F6FF"_s, u"#F0F6FF"_s, u"#58D7A5"_s, u"#FF8A98"_s,
-                                     u"#F1B745"_s, u"#B7A1E8"_s, u"#DCEBFA"_s};
+    const QString value_colours[] = {THEME.compare_count_value,    THEME.compare_count_value,
+                                     THEME.compare_added_value,    THEME.compare_removed_value,
+                                     THEME.warning_amber,          THEME.compare_renamed_value,
+                                     THEME.compare_unchanged_value};
     for (std::size_t i = 0; i < std::size(cards); ++i) {
         TinyMetricCard* card =
             build_tiny_metric_card(cards[i].first, u"Unknown"_s, cards[i].second, m_cards_host);
@@ -477,7 +484,7 @@ QWidget* ComparePage::build_result_panel(QWidget* parent) {
 
     m_compact_hint = make_label(QString(), u"compareCompactMetricsHint"_s, m_result_panel);
     m_compact_hint->setProperty("class", u"helperText"_s);
-    m_compact_hint->setStyleSheet(u"color: #8ea7be;"_s);
+    m_compact_hint->setStyleSheet(themed_sheet(u"color: @muted_text@;"_s));
     m_compact_hint->hide();
     m_result_layout->addWidget(m_compact_hint);
     return m_result_panel;
@@ -489,7 +496,7 @@ QWidget* ComparePage::build_findings(QWidget* parent) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
     m_empty_label = make_label(LIVE_EMPTY_TEXT, u"compareFindingsEmpty"_s, host);
-    m_empty_label->setStyleSheet(u"color: #8ea7be;"_s);
+    m_empty_label->setStyleSheet(themed_sheet(u"color: @muted_text@;"_s));
     layout->addWidget(m_empty_label);
 
     m_model = new ComparisonTableModel({u"Change"_s, u"Folder A"_s, u"Folder B"_s, u"Details"_s}, true, this);
@@ -570,7 +577,7 @@ QWidget* ComparePage::build_reports(QWidget* parent) {
                    u"helperText"_s, panel);
     m_workflow_note = make_label(QString(), u"compareCoverageNote"_s, panel);
     m_coverage_warning = make_label(QString(), u"compareCoverageWarning"_s, panel);
-    m_coverage_warning->setStyleSheet(u"color: #8ea7be;"_s);
+    m_coverage_warning->setStyleSheet(themed_sheet(u"color: @muted_text@;"_s));
     m_coverage_preview = make_label(QString(), u"compareCoveragePreview"_s, panel);
     for (QLabel* label : {m_counts_label, m_coverage_summary, m_coverage_exceptions, m_workflow_note,
                           m_coverage_warning, m_coverage_preview}) {
@@ -725,7 +732,7 @@ void ComparePage::_refresh_compare_mode_labels() {
     m_heading_icon->setAccessibleName(live ? u"Compare Live Folders icon"_s
                                            : u"Compare Saved Versions icon"_s);
     m_heading_icon->setPixmap(
-        make_glyph_pixmap(live ? u"compare"_s : u"manifest"_s, QColor(u"#F0E9FF"_s), 22));
+        make_glyph_pixmap(live ? u"compare"_s : u"manifest"_s, QColor(THEME.compare_accent_text), 22));
     const bool live_running =
         m_window.operations().slot(OperationKind::Comparison).holds_thread() &&
         m_window.operations().slot(OperationKind::Comparison).active_mode() == u"live"_s;

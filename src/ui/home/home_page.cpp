@@ -13,6 +13,7 @@
 #include "ui/shell/main_window.h"
 #include "ui/shell/page_links.h"
 #include "ui/theme/glyphs.h"
+#include "ui/theme/theme.h"
 #include "ui/widgets/breakpoints.h"
 #include "workflows/recent_history_store.h"
 
@@ -91,7 +92,7 @@ QWidget* HomePage::build_welcome(QWidget* parent) {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
     auto* icon = new QLabel(welcome);
-    icon->setPixmap(make_glyph_pixmap(u"home"_s, QColor(u"#8FD2FF"_s), 32));
+    icon->setPixmap(make_glyph_pixmap(u"home"_s, QColor(THEME.home_glyph), 32));
     icon->setFixedSize(36, 36);
     icon->setAlignment(Qt::AlignCenter);
     icon->setAccessibleName(u"Home"_s);

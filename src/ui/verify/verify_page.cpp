@@ -17,6 +17,7 @@
 #include "ui/shell/page_links.h"
 #include "ui/theme/glyphs.h"
 #include "ui/theme/style_property.h"
+#include "ui/theme/theme.h"
 #include "ui/verify/verification_findings_model.h"
 #include "ui/verify/verification_findings_table.h"
 #include "ui/widgets/breakpoints.h"
@@ -72,21 +73,21 @@ struct ToneTint {
 
 ToneTint tone_tint(const QString& tone) {
     if (tone == u"pass"_s) {
-        return {u"#14352C"_s, u"#2F9F74"_s};
+        return {THEME.pass_panel_background, THEME.verify_pass_panel_border};
     }
     if (tone == u"mismatch"_s || tone == u"error"_s) {
-        return {u"#3F2026"_s, u"#B35662"_s};
+        return {THEME.verify_fail_panel_background, THEME.verify_fail_panel_border};
     }
     if (tone == u"incomplete"_s || tone == u"rejected"_s) {
-        return {u"#3F3314"_s, u"#AD8A2D"_s};
+        return {THEME.verify_warn_panel_background, THEME.verify_warn_panel_border};
     }
     if (tone == u"cancelled"_s) {
-        return {u"#33271C"_s, u"#A6783C"_s};
+        return {THEME.verify_cancelled_panel_background, THEME.verify_cancelled_panel_border};
     }
     if (tone == u"running"_s) {
-        return {u"#123348"_s, u"#2782A2"_s};
+        return {THEME.verify_running_panel_background, THEME.verify_running_panel_border};
     }
-    return {u"#10283A"_s, u"#2A5875"_s};
+    return {THEME.result_panel_background, THEME.result_panel_border};
 }
 
 // Compares like paths: case is folded only where the file system ignores it.
@@ -175,7 +176,7 @@ QWidget* VerifyPage::build_heading_panel(QWidget* parent) {
     m_heading_icon->setProperty("keepIntrinsicWidth", true);
     m_heading_icon->setFixedSize(40, 40);
     m_heading_icon->setAlignment(Qt::AlignCenter);
-    m_heading_icon->setPixmap(make_glyph_pixmap(u"verify"_s, QColor(u"#E0FFFC"_s), 22));
+    m_heading_icon->setPixmap(make_glyph_pixmap(u"verify"_s, QColor(THEME.verify_glyph), 22));
     m_heading_icon->setStyleSheet(
         u"#verifyHeadingIcon { background: %1; border-radius: 20px; }"_s.arg(THEME.verify_teal));
     m_heading_icon->setAccessibleName(u"Verify Folder icon"_s);
@@ -308,7 +309,7 @@ QWidget* VerifyPage::build_result_panel(QWidget* parent) {
     title_row->setSpacing(10);
     m_result_title = make_label(QString(), u"verifyResultTitle"_s, m_result_panel);
     m_result_title->setFocusPolicy(Qt::TabFocus);
-    m_result_title->setStyleSheet(u"font-size: 18px; font-weight: 700; color: #eef7ff;"_s);
+    m_result_title->setStyleSheet(themed_sheet(u"font-size: 18px; font-weight: 700; color: @title_text@;"_s));
     m_badge = new QLabel(m_result_panel);
     m_badge->setObjectName(u"verifyStatusBadge"_s);
     m_badge->setProperty("keepIntrinsicWidth", true);
@@ -333,7 +334,7 @@ QWidget* VerifyPage::build_result_panel(QWidget* parent) {
     layout->addWidget(cards);
 
     m_coverage_warning = make_label(QString(), u"verifyCoverageWarning"_s, m_result_panel);
-    m_coverage_warning->setStyleSheet(u"color: #f4c36d;"_s);
+    m_coverage_warning->setStyleSheet(themed_sheet(u"color: @verify_warning_value@;"_s));
     m_coverage_warning->setVisible(false);
     layout->addWidget(m_coverage_warning);
     return m_result_panel;

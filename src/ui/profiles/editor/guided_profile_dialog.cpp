@@ -7,6 +7,7 @@
 #include "ui/profiles/editor/advanced_draft_editor.h"
 #include "ui/profiles/editor/guided_starting_points.h"
 #include "ui/shell/dialog_responder.h"
+#include "ui/theme/theme.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -59,11 +60,12 @@ const QString STALE_TEST_TEXT =
     u"Draft or sample folder changed. Any earlier test result no longer applies."_s;
 
 const QString GUIDED_SHEET = uR"(
-QLabel#guidedProfileError { color: #ffb8b8; }
-QLabel#guidedCategoryQuestion { color: #9bb6ce; font-size: 13px; }
+QLabel#guidedProfileError { color: @error_text@; }
+QLabel#guidedCategoryQuestion { color: @dialog_question_text@; font-size: 13px; }
 QPlainTextEdit#guidedStartingPointDetails, QWidget#guidedNameContent, QWidget#guidedReviewContent {
-    background: #10243a; }
-QScrollArea#guidedNameScroll, QScrollArea#guidedReviewScroll { background: #10243a; border: 1px solid #1f3f5d; }
+    background: @dialog_content_background@; }
+QScrollArea#guidedNameScroll, QScrollArea#guidedReviewScroll { background: @dialog_content_background@;
+    border: 1px solid @dialog_content_border@; }
 )"_s;
 
 ProfileEditorOptions editor_options(const GuidedProfileOptions& options) {
@@ -206,7 +208,7 @@ void GuidedProfileDialog::rebuild_layout() {
     });
     connect(m_category_list, &QListWidget::currentRowChanged, this, &GuidedProfileDialog::refresh_question);
     refresh_question();
-    setStyleSheet(styleSheet() + GUIDED_SHEET);
+    setStyleSheet(styleSheet() + themed_sheet(GUIDED_SHEET));
 }
 
 QWidget* GuidedProfileDialog::build_name_page() {

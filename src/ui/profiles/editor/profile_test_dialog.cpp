@@ -42,7 +42,7 @@ const QString CANCEL_AND_CLOSE_TEXT = u"Cancel and Close"_s;
 const QString EXTRA_SHEET = uR"(
 QScrollArea#profileTestContentScroll, QScrollArea#profileTestContentScroll > QWidget,
 QWidget#profileTestContent { background: transparent; border: none; }
-QLabel#profileTestError { color: #ffb8b8; }
+QLabel#profileTestError { color: @error_text@; }
 )"_s;
 
 QPushButton* make_button(const QString& text, const QString& object_name, bool primary, QWidget* parent) {
@@ -95,7 +95,7 @@ ProfileTestDialog::ProfileTestDialog(PackageProfile profile, const QString& star
     if (parent != nullptr && !parent->windowIcon().isNull()) {
         setWindowIcon(parent->windowIcon());
     }
-    setStyleSheet(profile_dialog_stylesheet() + EXTRA_SHEET);
+    setStyleSheet(profile_dialog_stylesheet() + themed_sheet(EXTRA_SHEET));
     build_ui();
     m_folder->setText(start_folder);
     fit_to_available_screen(this, 760, 660, 540, 420);
