@@ -19,6 +19,7 @@
 #include "ui/theme/style_property.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/breakpoints.h"
+#include "ui/widgets/labels.h"
 #include "ui/widgets/metric_cards_layout.h"
 #include "ui/widgets/path_input_row.h"
 #include "ui/widgets/tiny_metric_card.h"
@@ -145,15 +146,6 @@ QString last_component(const QString& path) {
     return clean.section(u'/', -1);
 }
 
-QLabel* make_label(const QString& text, const QString& object_name, QWidget* parent, bool wrap = true) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(object_name);
-    label->setWordWrap(wrap);
-    // Short fixed texts keep their width; the page's scroll set-up would otherwise let them shrink away.
-    label->setProperty("keepIntrinsicWidth", !wrap);
-    return label;
-}
-
 QPushButton* make_button(const QString& text, const QString& object_name, QWidget* parent,
                          const QString& role = u"secondary"_s) {
     auto* button = new QPushButton(text, parent);
@@ -254,10 +246,10 @@ QWidget* CheckPage::build_heading() {
     icon->setStyleSheet(themed_sheet(u"background: @primary_blue@; border-radius: 20px;"_s));
     icon->setProperty("keepIntrinsicWidth", true);
 
-    auto* title = make_label(u"Check Folder"_s, u"pageHeading"_s, panel, false);
+    auto* title = make_label(u"Check Folder"_s, u"pageHeading"_s, panel, LabelOption::KeepIntrinsicWidth);
     title->setProperty("accent", u"blue"_s);
-    m_subheading =
-        make_label(u"Scan a folder and check it against the selected profile."_s, u"pageSubheading"_s, panel);
+    m_subheading = make_label(u"Scan a folder and check it against the selected profile."_s,
+                              u"pageSubheading"_s, panel, LabelOption::WordWrap);
     m_window.guidance().register_optional_guidance(m_subheading);
 
     QCheckBox* toggle = make_guidance_toggle(u"checkGuidanceToggle"_s, panel);
@@ -290,7 +282,8 @@ QWidget* CheckPage::build_inputs() {
     m_folder_step->setObjectName(u"checkFolderStep"_s);
     auto* folder_layout = new QVBoxLayout(m_folder_step);
     folder_layout->setContentsMargins(0, 0, 0, 0);
-    folder_layout->addWidget(make_label(u"Folder to check"_s, u"sectionTitle"_s, m_folder_step, false));
+    folder_layout->addWidget(
+        make_label(u"Folder to check"_s, u"sectionTitle"_s, m_folder_step, LabelOption::KeepIntrinsicWidth));
     m_folder_edit = new QLineEdit(m_folder_step);
     m_folder_edit->setObjectName(u"pathInput"_s);
     m_folder_edit->setAccessibleName(u"Folder to check"_s);
@@ -308,7 +301,8 @@ QWidget* CheckPage::build_inputs() {
     m_profile_step->setObjectName(u"checkProfileStep"_s);
     m_profile_step_layout = new QVBoxLayout(m_profile_step);
     m_profile_step_layout->setContentsMargins(0, 0, 0, 0);
-    m_profile_step_layout->addWidget(make_label(u"Profile"_s, u"sectionTitle"_s, m_profile_step, false));
+    m_profile_step_layout->addWidget(
+        make_label(u"Profile"_s, u"sectionTitle"_s, m_profile_step, LabelOption::KeepIntrinsicWidth));
     m_profile_row = new QHBoxLayout();
     m_profile_row->setSpacing(8);
     m_profile_selector = make_button(NO_PROFILE_NAME, u"checkProfileSelector"_s, m_profile_step, {});
@@ -344,8 +338,8 @@ QWidget* CheckPage::build_inputs() {
     m_profile_details_area->setObjectName(u"checkProfileDetailsArea"_s);
     auto* details_layout = new QVBoxLayout(m_profile_details_area);
     details_layout->setContentsMargins(0, 4, 0, 0);
-    details_layout->addWidget(
-        make_label(u"Saved profile location"_s, u"helperText"_s, m_profile_details_area));
+    details_layout->addWidget(make_label(u"Saved profile location"_s, u"helperText"_s, m_profile_details_area,
+                                         LabelOption::WordWrap));
     m_profile_edit = new QLineEdit(m_profile_details_area);
     m_profile_edit->setObjectName(u"pathInput"_s);
     m_profile_edit->setPlaceholderText(u"Norvale profile path"_s);
@@ -415,10 +409,11 @@ QWidget* CheckPage::build_result_panel() {
     layout->setSpacing(8);
 
     auto* top = new QHBoxLayout();
-    m_result_glyph = make_label(u"\u25CF"_s, u"checkResultGlyph"_s, m_result_panel, false);
+    m_result_glyph =
+        make_label(u"\u25CF"_s, u"checkResultGlyph"_s, m_result_panel, LabelOption::KeepIntrinsicWidth);
     m_result_glyph->setStyleSheet(
         themed_sheet(u"color: @detail_text@; font-size: 24px; font-weight: 800;"_s));
-    m_result_label = make_label(u"-"_s, u"resultLabel"_s, m_result_panel, false);
+    m_result_label = make_label(u"-"_s, u"resultLabel"_s, m_result_panel, LabelOption::KeepIntrinsicWidth);
     m_result_help_button = make_button(u"Result help"_s, u"checkResultHelpButton"_s, m_result_panel);
     m_result_help_button->setAccessibleName(u"Result help and coverage details"_s);
     m_result_help_button->setToolTip(u"Open result explanations and coverage details."_s);
@@ -434,10 +429,11 @@ QWidget* CheckPage::build_result_panel() {
     top->addWidget(m_result_help_button);
     layout->addLayout(top);
 
-    m_result_message = make_label(INITIAL_RESULT_MESSAGE, u"checkResultMessage"_s, m_result_panel);
+    m_result_message =
+        make_label(INITIAL_RESULT_MESSAGE, u"checkResultMessage"_s, m_result_panel, LabelOption::WordWrap);
     m_result_label->setAccessibleDescription(INITIAL_RESULT_MESSAGE);
     layout->addWidget(m_result_message);
-    m_coverage_warning = make_label({}, u"checkCoverageWarning"_s, m_result_panel);
+    m_coverage_warning = make_label({}, u"checkCoverageWarning"_s, m_result_panel, LabelOption::WordWrap);
     m_coverage_warning->setStyleSheet(themed_sheet(u"color: @check_warning_value@;"_s));
     m_coverage_warning->hide();
     layout->addWidget(m_coverage_warning);
@@ -457,7 +453,7 @@ QWidget* CheckPage::build_result_panel() {
     set_metric_values({u"Unknown"_s, u"Unknown"_s, u"Unknown"_s, u"Unknown"_s, u"Unknown"_s, u"Unknown"_s});
 
     m_result_help_body = make_label(build_help_text({u"check.pass"_s, u"check.warn"_s, u"check.fail"_s}),
-                                    u"helperText"_s, m_result_panel);
+                                    u"helperText"_s, m_result_panel, LabelOption::WordWrap);
     m_result_help_body->setObjectName(u"checkResultHelpBody"_s);
     m_result_help_body->hide();
     layout->addWidget(m_result_help_body);
@@ -473,21 +469,22 @@ QWidget* CheckPage::build_details_section(QWidget* parent) {
     auto* layout = new QVBoxLayout(m_details_section);
     layout->setContentsMargins(0, 4, 0, 0);
     layout->setSpacing(6);
-    m_counts_label = make_label(INITIAL_COUNTS, u"countsLabel"_s, m_details_section);
-    m_coverage_summary = make_label(INITIAL_COVERAGE_SUMMARY, u"checkCoverageSummary"_s, m_details_section);
-    m_coverage_exceptions =
-        make_label(INITIAL_COVERAGE_EXCEPTIONS, u"checkCoverageExceptions"_s, m_details_section);
+    m_counts_label = make_label(INITIAL_COUNTS, u"countsLabel"_s, m_details_section, LabelOption::WordWrap);
+    m_coverage_summary = make_label(INITIAL_COVERAGE_SUMMARY, u"checkCoverageSummary"_s, m_details_section,
+                                    LabelOption::WordWrap);
+    m_coverage_exceptions = make_label(INITIAL_COVERAGE_EXCEPTIONS, u"checkCoverageExceptions"_s,
+                                       m_details_section, LabelOption::WordWrap);
     layout->addWidget(m_counts_label);
     layout->addWidget(m_coverage_summary);
     layout->addWidget(m_coverage_exceptions);
     layout->addWidget(
         make_label(u"Inventoried counts represent files and folders observed by the scanner; they do "
                    u"not establish content hashing or verification."_s,
-                   u"helperText"_s, m_details_section));
+                   u"helperText"_s, m_details_section, LabelOption::WordWrap));
     layout->addWidget(
         make_label(u"Coverage exception counts are recorded evidence entries, not unique-file counts "
                    u"or a partition of all files."_s,
-                   u"helperText"_s, m_details_section));
+                   u"helperText"_s, m_details_section, LabelOption::WordWrap));
     m_coverage_details_button =
         make_button(SHOW_COVERAGE_DETAILS, u"checkCoverageDetailsButton"_s, m_details_section);
     m_coverage_details_button->setCheckable(true);
@@ -496,7 +493,7 @@ QWidget* CheckPage::build_details_section(QWidget* parent) {
     button_row->addWidget(m_coverage_details_button);
     button_row->addStretch(1);
     layout->addLayout(button_row);
-    m_coverage_note_label = make_label({}, u"checkCoverageNote"_s, m_details_section);
+    m_coverage_note_label = make_label({}, u"checkCoverageNote"_s, m_details_section, LabelOption::WordWrap);
     m_coverage_note_label->hide();
     layout->addWidget(m_coverage_note_label);
 
@@ -523,15 +520,16 @@ QWidget* CheckPage::build_details_section(QWidget* parent) {
     auto* grid = new QGridLayout(card);
     grid->setContentsMargins(12, 10, 12, 10);
     grid->setHorizontalSpacing(16);
-    auto* card_title = make_label(u"Current Package"_s, u"sectionTitle"_s, card, false);
+    auto* card_title =
+        make_label(u"Current Package"_s, u"sectionTitle"_s, card, LabelOption::KeepIntrinsicWidth);
     grid->addWidget(card_title, 0, 0, 1, 2);
     const std::array<QString, 7> rows{
         u"Package"_s,         u"Path"_s,        u"Profile"_s,     u"Files checked"_s,
         u"Folders checked"_s, u"Last result"_s, u"Last checked"_s};
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const int row = static_cast<int>(i) + 1;
-        grid->addWidget(make_label(rows[i], u"helperText"_s, card, false), row, 0);
-        m_package_values[i] = make_label(u"-"_s, u"currentPackageValue"_s, card);
+        grid->addWidget(make_label(rows[i], u"helperText"_s, card, LabelOption::KeepIntrinsicWidth), row, 0);
+        m_package_values[i] = make_label(u"-"_s, u"currentPackageValue"_s, card, LabelOption::WordWrap);
         m_package_values[i]->setAccessibleName(rows[i]);
         m_package_values[i]->setTextInteractionFlags(Qt::TextSelectableByMouse);
         grid->addWidget(m_package_values[i], row, 1);
@@ -549,8 +547,9 @@ QWidget* CheckPage::build_issues_panel() {
     layout->setSpacing(8);
 
     auto* heading = new QHBoxLayout();
-    heading->addWidget(make_label(u"Issues"_s, u"sectionTitle"_s, panel, false));
-    m_issue_scope = make_label(u"Not checked yet"_s, u"checkIssueScope"_s, panel, false);
+    heading->addWidget(make_label(u"Issues"_s, u"sectionTitle"_s, panel, LabelOption::KeepIntrinsicWidth));
+    m_issue_scope =
+        make_label(u"Not checked yet"_s, u"checkIssueScope"_s, panel, LabelOption::KeepIntrinsicWidth);
     m_issue_scope->setStyleSheet(themed_sheet(u"color: @detail_text@;"_s));
     heading->addWidget(m_issue_scope, 1);
     m_filters_button = make_button(u"Filters"_s, u"checkFiltersButton"_s, panel);
@@ -563,7 +562,7 @@ QWidget* CheckPage::build_issues_panel() {
     m_filter_row->setObjectName(u"checkFilterRow"_s);
     auto* filters = new QHBoxLayout(m_filter_row);
     filters->setContentsMargins(0, 0, 0, 0);
-    m_filter_status = make_label({}, u"checkFilterStatus"_s, m_filter_row);
+    m_filter_status = make_label({}, u"checkFilterStatus"_s, m_filter_row, LabelOption::WordWrap);
     m_filter_combo = new QComboBox(m_filter_row);
     m_filter_combo->setObjectName(u"checkIssueFilter"_s);
     m_filter_combo->setAccessibleName(u"Issue severity filter"_s);
@@ -580,7 +579,7 @@ QWidget* CheckPage::build_issues_panel() {
     m_filter_row->hide();
     layout->addWidget(m_filter_row);
 
-    m_empty_state = make_label({}, u"checkIssuesEmpty"_s, panel);
+    m_empty_state = make_label({}, u"checkIssuesEmpty"_s, panel, LabelOption::WordWrap);
     m_empty_state->setStyleSheet(themed_sheet(u"color: @muted_text@;"_s));
     m_empty_state->hide();
     layout->addWidget(m_empty_state);
@@ -612,9 +611,10 @@ QWidget* CheckPage::build_exports_card() {
     card->setAccessibleName(u"Save Reports & Records"_s);
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(14, 12, 14, 12);
-    layout->addWidget(make_label(u"Save Reports & Records"_s, u"sectionTitle"_s, card, false));
-    QLabel* intro =
-        make_label(u"Save reports and records as evidence of the enabled checks."_s, u"helperText"_s, card);
+    layout->addWidget(
+        make_label(u"Save Reports & Records"_s, u"sectionTitle"_s, card, LabelOption::KeepIntrinsicWidth));
+    QLabel* intro = make_label(u"Save reports and records as evidence of the enabled checks."_s,
+                               u"helperText"_s, card, LabelOption::WordWrap);
     m_window.guidance().register_optional_guidance(intro);
     layout->addWidget(intro);
 
@@ -661,8 +661,10 @@ QWidget* CheckPage::build_doors_card() {
     card->setAccessibleName(u"Verify / Compare"_s);
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(14, 12, 14, 12);
-    layout->addWidget(make_label(u"Verify / Compare"_s, u"sectionTitle"_s, card, false));
-    QLabel* intro = make_label(u"Verify this folder or compare versions."_s, u"helperText"_s, card);
+    layout->addWidget(
+        make_label(u"Verify / Compare"_s, u"sectionTitle"_s, card, LabelOption::KeepIntrinsicWidth));
+    QLabel* intro = make_label(u"Verify this folder or compare versions."_s, u"helperText"_s, card,
+                               LabelOption::WordWrap);
     m_window.guidance().register_optional_guidance(intro);
     layout->addWidget(intro);
     auto* row = new QHBoxLayout();

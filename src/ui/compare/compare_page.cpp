@@ -22,6 +22,7 @@
 #include "ui/theme/theme.h"
 #include "ui/widgets/breakpoints.h"
 #include "ui/widgets/expandable_details.h"
+#include "ui/widgets/labels.h"
 #include "ui/widgets/metric_cards_layout.h"
 #include "ui/widgets/path_input_row.h"
 #include "ui/widgets/responsive_columns_layout.h"
@@ -133,13 +134,6 @@ bool same_result(const CompareResult& a, const CompareResult& b) {
     return std::get<CompareWorkerResultPtr>(a).get() == std::get<CompareWorkerResultPtr>(b).get();
 }
 
-QLabel* make_label(const QString& text, const QString& object_name, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(object_name);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
 QPushButton* make_button(const QString& text, const QString& object_name, QWidget* parent,
                          const QString& role = {}) {
     auto* button = new QPushButton(text, parent);
@@ -167,7 +161,7 @@ QFrame* make_input_card(const QString& title, QLineEdit* field, QPushButton* but
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
-    auto* label = make_label(title, u"compareInputLabel"_s, card);
+    auto* label = make_label(title, u"compareInputLabel"_s, card, LabelOption::PlainText);
     label->setBuddy(field);
     layout->addWidget(label);
     auto* row = new PathInputRow(field, button, card);
@@ -338,9 +332,9 @@ QWidget* ComparePage::build_heading(QWidget* parent) {
 
     m_heading_text = new QVBoxLayout();
     m_heading_text->setSpacing(2);
-    m_title = make_label(QString(), u"pageHeading"_s, m_heading_panel);
+    m_title = make_label(QString(), u"pageHeading"_s, m_heading_panel, LabelOption::PlainText);
     m_title->setProperty("accent", u"purple"_s);
-    m_subheading = make_label(QString(), u"pageSubheading"_s, m_heading_panel);
+    m_subheading = make_label(QString(), u"pageSubheading"_s, m_heading_panel, LabelOption::PlainText);
     m_heading_text->addWidget(m_title);
     m_heading_text->addWidget(m_subheading);
     m_heading_row->addLayout(m_heading_text, 1);
@@ -443,11 +437,11 @@ QWidget* ComparePage::build_result_panel(QWidget* parent) {
     m_result_layout->setSpacing(8);
 
     m_title_row = new QHBoxLayout();
-    m_result_title = make_label(QString(), u"compareResultTitle"_s, m_result_panel);
+    m_result_title = make_label(QString(), u"compareResultTitle"_s, m_result_panel, LabelOption::PlainText);
     m_result_title->setProperty("keepIntrinsicWidth", true);
     m_result_title->setWordWrap(true);
     m_result_title->setStyleSheet(themed_sheet(u"font-size: 17px; font-weight: 600; color: @title_text@;"_s));
-    m_badge = make_label(u"RUNNING"_s, u"compareStatusBadge"_s, m_result_panel);
+    m_badge = make_label(u"RUNNING"_s, u"compareStatusBadge"_s, m_result_panel, LabelOption::PlainText);
     m_badge->setProperty("keepIntrinsicWidth", true);
     m_badge->setStyleSheet(
         themed_sheet(u"background: @compare_badge_background@; border: 1px solid @compare_purple@; "
@@ -482,7 +476,8 @@ QWidget* ComparePage::build_result_panel(QWidget* parent) {
     }
     m_result_layout->addWidget(m_cards_host);
 
-    m_compact_hint = make_label(QString(), u"compareCompactMetricsHint"_s, m_result_panel);
+    m_compact_hint =
+        make_label(QString(), u"compareCompactMetricsHint"_s, m_result_panel, LabelOption::PlainText);
     m_compact_hint->setProperty("class", u"helperText"_s);
     m_compact_hint->setStyleSheet(themed_sheet(u"color: @muted_text@;"_s));
     m_compact_hint->hide();
@@ -495,7 +490,7 @@ QWidget* ComparePage::build_findings(QWidget* parent) {
     auto* layout = new QVBoxLayout(host);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    m_empty_label = make_label(LIVE_EMPTY_TEXT, u"compareFindingsEmpty"_s, host);
+    m_empty_label = make_label(LIVE_EMPTY_TEXT, u"compareFindingsEmpty"_s, host, LabelOption::PlainText);
     m_empty_label->setStyleSheet(themed_sheet(u"color: @muted_text@;"_s));
     layout->addWidget(m_empty_label);
 
@@ -532,7 +527,7 @@ QWidget* ComparePage::build_reports(QWidget* parent) {
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 4, 0, 0);
     layout->setSpacing(8);
-    layout->addWidget(make_label(u"Save Reports"_s, u"sectionTitle"_s, panel));
+    layout->addWidget(make_label(u"Save Reports"_s, u"sectionTitle"_s, panel, LabelOption::PlainText));
 
     auto* buttons = new QHBoxLayout();
     buttons->setSpacing(8);
@@ -560,25 +555,27 @@ QWidget* ComparePage::build_reports(QWidget* parent) {
         u"results panel; use Coverage and technical details for full evidence, or Open Comparison Details "
         u"for "
         u"full file-change review."_s,
-        u"helperText"_s, panel);
+        u"helperText"_s, panel, LabelOption::PlainText);
     layout->addWidget(build_expandable_details(u"Report format details"_s, {format_text}, panel));
 
-    m_counts_label = make_label(INITIAL_COUNTS, u"compareCountsLabel"_s, panel);
-    m_coverage_summary = make_label(INITIAL_COVERAGE_SUMMARY, u"compareCoverageSummary"_s, panel);
-    m_coverage_exceptions = make_label(INITIAL_COVERAGE_EXCEPTIONS, u"compareCoverageExceptions"_s, panel);
+    m_counts_label = make_label(INITIAL_COUNTS, u"compareCountsLabel"_s, panel, LabelOption::PlainText);
+    m_coverage_summary =
+        make_label(INITIAL_COVERAGE_SUMMARY, u"compareCoverageSummary"_s, panel, LabelOption::PlainText);
+    m_coverage_exceptions = make_label(INITIAL_COVERAGE_EXCEPTIONS, u"compareCoverageExceptions"_s, panel,
+                                       LabelOption::PlainText);
     auto* totals_note =
         make_label(u"Coverage totals describe recorded comparison evidence. In live compare, "
                    u"totals are across Folder A and Folder B; in saved-record compare, current "
                    u"filesystem totals may be unknown."_s,
-                   u"helperText"_s, panel);
+                   u"helperText"_s, panel, LabelOption::PlainText);
     auto* entries_note =
         make_label(u"Coverage exception counts are recorded evidence entries, not unique-file "
                    u"counts or a partition of all files."_s,
-                   u"helperText"_s, panel);
-    m_workflow_note = make_label(QString(), u"compareCoverageNote"_s, panel);
-    m_coverage_warning = make_label(QString(), u"compareCoverageWarning"_s, panel);
+                   u"helperText"_s, panel, LabelOption::PlainText);
+    m_workflow_note = make_label(QString(), u"compareCoverageNote"_s, panel, LabelOption::PlainText);
+    m_coverage_warning = make_label(QString(), u"compareCoverageWarning"_s, panel, LabelOption::PlainText);
     m_coverage_warning->setStyleSheet(themed_sheet(u"color: @muted_text@;"_s));
-    m_coverage_preview = make_label(QString(), u"compareCoveragePreview"_s, panel);
+    m_coverage_preview = make_label(QString(), u"compareCoveragePreview"_s, panel, LabelOption::PlainText);
     for (QLabel* label : {m_counts_label, m_coverage_summary, m_coverage_exceptions, m_workflow_note,
                           m_coverage_warning, m_coverage_preview}) {
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);

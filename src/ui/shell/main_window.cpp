@@ -21,6 +21,7 @@
 #include "ui/theme/style_property.h"
 #include "ui/theme/theme.h"
 #include "ui/verify/verify_page.h"
+#include "ui/widgets/labels.h"
 #include "ui/widgets/workflow_scroll.h"
 #include "workflows/guidance_rules.h"
 #include "workflows/recent_history_store.h"
@@ -40,15 +41,6 @@
 using namespace Qt::StringLiterals;
 
 namespace norvale {
-namespace {
-
-QLabel* make_label(const QString& text, const QString& object_name, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(object_name);
-    return label;
-}
-
-} // namespace
 
 MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent) {

@@ -22,6 +22,7 @@
 #include "ui/verify/verification_findings_table.h"
 #include "ui/widgets/breakpoints.h"
 #include "ui/widgets/expandable_details.h"
+#include "ui/widgets/labels.h"
 #include "ui/widgets/path_input_row.h"
 #include "ui/widgets/tiny_metric_card.h"
 #include "ui/widgets/workflow_scroll.h"
@@ -100,14 +101,6 @@ QString normalized_input_path(const QString& path) {
 #endif
 }
 
-QLabel* make_label(const QString& text, const QString& object_name, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(object_name);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
-}
-
 QFrame* make_panel(const QString& object_name, QWidget* parent) {
     auto* panel = new QFrame(parent);
     panel->setObjectName(object_name);
@@ -181,10 +174,12 @@ QWidget* VerifyPage::build_heading_panel(QWidget* parent) {
         u"#verifyHeadingIcon { background: %1; border-radius: 20px; }"_s.arg(THEME.verify_teal));
     m_heading_icon->setAccessibleName(u"Verify Folder icon"_s);
 
-    m_heading_title = make_label(u"Verify Folder"_s, u"pageHeading"_s, m_heading_panel);
+    m_heading_title = make_label(u"Verify Folder"_s, u"pageHeading"_s, m_heading_panel,
+                                 LabelOption::WordWrap | LabelOption::PlainText);
     m_heading_title->setProperty("accent", u"teal"_s);
-    m_subheading = make_label(u"Compare a current folder with an earlier Saved Record."_s,
-                              u"pageSubheading"_s, m_heading_panel);
+    m_subheading =
+        make_label(u"Compare a current folder with an earlier Saved Record."_s, u"pageSubheading"_s,
+                   m_heading_panel, LabelOption::WordWrap | LabelOption::PlainText);
     m_window.guidance().register_optional_guidance(m_subheading);
 
     m_guidance_toggle = make_guidance_toggle(u"verifyGuidanceToggle"_s, m_heading_panel);
@@ -218,7 +213,8 @@ QWidget* VerifyPage::build_inputs_panel(QWidget* parent) {
         auto* column = new QVBoxLayout(group);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(4);
-        column->addWidget(make_label(title, u"sectionTitle"_s, group));
+        column->addWidget(
+            make_label(title, u"sectionTitle"_s, group, LabelOption::WordWrap | LabelOption::PlainText));
         edit = new QLineEdit(group);
         edit->setObjectName(u"pathInput"_s);
         edit->setPlaceholderText(placeholder);
@@ -307,7 +303,8 @@ QWidget* VerifyPage::build_result_panel(QWidget* parent) {
 
     auto* title_row = new QHBoxLayout();
     title_row->setSpacing(10);
-    m_result_title = make_label(QString(), u"verifyResultTitle"_s, m_result_panel);
+    m_result_title = make_label(QString(), u"verifyResultTitle"_s, m_result_panel,
+                                LabelOption::WordWrap | LabelOption::PlainText);
     m_result_title->setFocusPolicy(Qt::TabFocus);
     m_result_title->setStyleSheet(themed_sheet(u"font-size: 18px; font-weight: 700; color: @title_text@;"_s));
     m_badge = new QLabel(m_result_panel);
@@ -319,7 +316,8 @@ QWidget* VerifyPage::build_result_panel(QWidget* parent) {
     title_row->addWidget(m_badge, 0, Qt::AlignRight | Qt::AlignVCenter);
     layout->addLayout(title_row);
 
-    m_result_message = make_label(QString(), u"verifyResultMessage"_s, m_result_panel);
+    m_result_message = make_label(QString(), u"verifyResultMessage"_s, m_result_panel,
+                                  LabelOption::WordWrap | LabelOption::PlainText);
     layout->addWidget(m_result_message);
 
     auto* cards = new QWidget(m_result_panel);
@@ -333,7 +331,8 @@ QWidget* VerifyPage::build_result_panel(QWidget* parent) {
     place_cards(true);
     layout->addWidget(cards);
 
-    m_coverage_warning = make_label(QString(), u"verifyCoverageWarning"_s, m_result_panel);
+    m_coverage_warning = make_label(QString(), u"verifyCoverageWarning"_s, m_result_panel,
+                                    LabelOption::WordWrap | LabelOption::PlainText);
     m_coverage_warning->setStyleSheet(themed_sheet(u"color: @verify_warning_value@;"_s));
     m_coverage_warning->setVisible(false);
     layout->addWidget(m_coverage_warning);
@@ -345,8 +344,10 @@ QWidget* VerifyPage::build_findings_panel(QWidget* parent) {
     auto* layout = new QVBoxLayout(m_findings_panel);
     layout->setContentsMargins(0, 4, 0, 4);
     layout->setSpacing(8);
-    layout->addWidget(make_label(u"Findings"_s, u"sectionTitle"_s, m_findings_panel));
-    m_findings_empty = make_label(QString(), u"helperText"_s, m_findings_panel);
+    layout->addWidget(make_label(u"Findings"_s, u"sectionTitle"_s, m_findings_panel,
+                                 LabelOption::WordWrap | LabelOption::PlainText));
+    m_findings_empty = make_label(QString(), u"helperText"_s, m_findings_panel,
+                                  LabelOption::WordWrap | LabelOption::PlainText);
     m_findings_empty->setAccessibleName(u"Findings status"_s);
     layout->addWidget(m_findings_empty);
     m_table = new VerificationFindingsTable(m_findings_panel);
@@ -359,7 +360,8 @@ QWidget* VerifyPage::build_reports_panel(QWidget* parent) {
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 4, 0, 4);
     layout->setSpacing(8);
-    layout->addWidget(make_label(u"Save Reports"_s, u"sectionTitle"_s, panel));
+    layout->addWidget(make_label(u"Save Reports"_s, u"sectionTitle"_s, panel,
+                                 LabelOption::WordWrap | LabelOption::PlainText));
 
     auto* buttons = new QWidget(panel);
     auto* flow = new WrappingLayout(buttons, 8);
@@ -387,23 +389,27 @@ QWidget* VerifyPage::build_reports_panel(QWidget* parent) {
         make_label(u"CSV saves tabular findings. The readable text report saves the complete text "
                    u"summary. HTML saves a self-contained offline report. Review paths before "
                    u"sharing."_s,
-                   u"helperText"_s, panel);
+                   u"helperText"_s, panel, LabelOption::WordWrap | LabelOption::PlainText);
     auto* format_details = build_expandable_details(u"Report format details"_s, {format_text}, panel);
 
-    m_counts_label = make_label(VERIFY_COUNTS_NOT_CALCULATED, u"verifyCountsLabel"_s, panel);
-    m_coverage_summary = make_label(VERIFY_INITIAL_COVERAGE_SUMMARY, u"verifyCoverageSummary"_s, panel);
-    m_coverage_exceptions =
-        make_label(VERIFY_INITIAL_COVERAGE_EXCEPTIONS, u"verifyCoverageExceptions"_s, panel);
+    m_counts_label = make_label(VERIFY_COUNTS_NOT_CALCULATED, u"verifyCountsLabel"_s, panel,
+                                LabelOption::WordWrap | LabelOption::PlainText);
+    m_coverage_summary = make_label(VERIFY_INITIAL_COVERAGE_SUMMARY, u"verifyCoverageSummary"_s, panel,
+                                    LabelOption::WordWrap | LabelOption::PlainText);
+    m_coverage_exceptions = make_label(VERIFY_INITIAL_COVERAGE_EXCEPTIONS, u"verifyCoverageExceptions"_s,
+                                       panel, LabelOption::WordWrap | LabelOption::PlainText);
     auto* hashed_note = make_label(u"Files successfully hashed counts represent files with completed hash "
                                    u"comparison in this run."_s,
-                                   u"helperText"_s, panel);
+                                   u"helperText"_s, panel, LabelOption::WordWrap | LabelOption::PlainText);
     auto* exceptions_note =
         make_label(u"Coverage exception counts are recorded evidence entries, not unique-file "
                    u"counts or a partition of all files."_s,
-                   u"helperText"_s, panel);
-    m_coverage_note = make_label(QString(), u"verifyCoverageNote"_s, panel);
+                   u"helperText"_s, panel, LabelOption::WordWrap | LabelOption::PlainText);
+    m_coverage_note =
+        make_label(QString(), u"verifyCoverageNote"_s, panel, LabelOption::WordWrap | LabelOption::PlainText);
     m_coverage_note->setVisible(false);
-    m_coverage_preview = make_label(QString(), u"verifyCoverageDetailsPreview"_s, panel);
+    m_coverage_preview = make_label(QString(), u"verifyCoverageDetailsPreview"_s, panel,
+                                    LabelOption::WordWrap | LabelOption::PlainText);
     m_coverage_preview->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_coverage_preview->setVisible(false);
     auto* coverage_details =
