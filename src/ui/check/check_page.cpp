@@ -21,6 +21,7 @@
 #include "ui/widgets/breakpoints.h"
 #include "ui/widgets/labels.h"
 #include "ui/widgets/metric_cards_layout.h"
+#include "ui/widgets/page_heading.h"
 #include "ui/widgets/path_input_row.h"
 #include "ui/widgets/tiny_metric_card.h"
 #include "ui/widgets/workflow_scroll.h"
@@ -237,19 +238,15 @@ QWidget* CheckPage::build_heading() {
     m_heading_layout->setContentsMargins(0, 0, 0, 0);
     m_heading_layout->setHorizontalSpacing(12);
 
-    auto* icon = new QLabel(panel);
-    icon->setObjectName(u"checkHeadingIcon"_s);
+    QLabel* icon = make_heading_icon(u"checkHeadingIcon"_s, panel);
     icon->setAccessibleName(u"Check Folder icon"_s);
-    icon->setFixedSize(40, 40);
-    icon->setAlignment(Qt::AlignCenter);
     icon->setPixmap(make_glyph_pixmap(u"folder"_s, QColor(THEME.bright_text), 20));
     icon->setStyleSheet(themed_sheet(u"background: @primary_blue@; border-radius: 20px;"_s));
     icon->setProperty("keepIntrinsicWidth", true);
 
-    auto* title = make_label(u"Check Folder"_s, u"pageHeading"_s, panel, LabelOption::KeepIntrinsicWidth);
-    title->setProperty("accent", u"blue"_s);
-    m_subheading = make_label(u"Scan a folder and check it against the selected profile."_s,
-                              u"pageSubheading"_s, panel, LabelOption::WordWrap);
+    QLabel* title = make_page_title(u"Check Folder"_s, u"blue"_s, panel, LabelOption::KeepIntrinsicWidth);
+    m_subheading = make_page_description(u"Scan a folder and check it against the selected profile."_s, panel,
+                                         LabelOption::WordWrap);
     m_window.guidance().register_optional_guidance(m_subheading);
 
     QCheckBox* toggle = make_guidance_toggle(u"checkGuidanceToggle"_s, panel);

@@ -24,6 +24,7 @@
 #include "ui/widgets/expandable_details.h"
 #include "ui/widgets/labels.h"
 #include "ui/widgets/metric_cards_layout.h"
+#include "ui/widgets/page_heading.h"
 #include "ui/widgets/path_input_row.h"
 #include "ui/widgets/responsive_columns_layout.h"
 #include "ui/widgets/tiny_metric_card.h"
@@ -321,10 +322,7 @@ QWidget* ComparePage::build_heading(QWidget* parent) {
 
     m_heading_row = new QHBoxLayout();
     m_heading_row->setSpacing(12);
-    m_heading_icon = new QLabel(m_heading_panel);
-    m_heading_icon->setObjectName(u"compareHeadingIcon"_s);
-    m_heading_icon->setFixedSize(40, 40);
-    m_heading_icon->setAlignment(Qt::AlignCenter);
+    m_heading_icon = make_heading_icon(u"compareHeadingIcon"_s, m_heading_panel);
     m_heading_icon->setStyleSheet(
         themed_sheet(u"#compareHeadingIcon { background: @compare_icon_background@; "
                      u"border: 1px solid @compare_icon_border@; border-radius: 20px; }"_s));
@@ -332,9 +330,8 @@ QWidget* ComparePage::build_heading(QWidget* parent) {
 
     m_heading_text = new QVBoxLayout();
     m_heading_text->setSpacing(2);
-    m_title = make_label(QString(), u"pageHeading"_s, m_heading_panel, LabelOption::PlainText);
-    m_title->setProperty("accent", u"purple"_s);
-    m_subheading = make_label(QString(), u"pageSubheading"_s, m_heading_panel, LabelOption::PlainText);
+    m_title = make_page_title(QString(), u"purple"_s, m_heading_panel, LabelOption::PlainText);
+    m_subheading = make_page_description(QString(), m_heading_panel, LabelOption::PlainText);
     m_heading_text->addWidget(m_title);
     m_heading_text->addWidget(m_subheading);
     m_heading_row->addLayout(m_heading_text, 1);

@@ -26,6 +26,7 @@
 #include "ui/widgets/breakpoints.h"
 #include "ui/widgets/expandable_details.h"
 #include "ui/widgets/labels.h"
+#include "ui/widgets/page_heading.h"
 #include "ui/widgets/workflow_scroll.h"
 #include "ui/widgets/wrapping_layout.h"
 #include "workflows/recent_history_store.h"
@@ -195,9 +196,7 @@ void ProfilesPage::build_ui() {
     layout->setSpacing(THEME.spacing_md);
 
     auto* heading_row = new QHBoxLayout();
-    auto* heading = new QLabel(u"Profiles"_s, content);
-    heading->setObjectName(u"pageHeading"_s);
-    heading->setProperty("accent", u"cyan"_s);
+    QLabel* heading = make_page_title(u"Profiles"_s, u"cyan"_s, content);
     heading_row->addWidget(heading, 1, Qt::AlignTop);
     m_help = build_context_help_panel({u"check.profile"_s, u"check.starter_template"_s},
                                       u"What does this mean?"_s, content);

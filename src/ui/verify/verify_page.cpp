@@ -23,6 +23,7 @@
 #include "ui/widgets/breakpoints.h"
 #include "ui/widgets/expandable_details.h"
 #include "ui/widgets/labels.h"
+#include "ui/widgets/page_heading.h"
 #include "ui/widgets/path_input_row.h"
 #include "ui/widgets/tiny_metric_card.h"
 #include "ui/widgets/workflow_scroll.h"
@@ -164,22 +165,17 @@ QWidget* VerifyPage::build_heading_panel(QWidget* parent) {
     m_heading_layout->setHorizontalSpacing(12);
     m_heading_layout->setVerticalSpacing(4);
 
-    m_heading_icon = new QLabel(m_heading_panel);
-    m_heading_icon->setObjectName(u"verifyHeadingIcon"_s);
+    m_heading_icon = make_heading_icon(u"verifyHeadingIcon"_s, m_heading_panel);
     m_heading_icon->setProperty("keepIntrinsicWidth", true);
-    m_heading_icon->setFixedSize(40, 40);
-    m_heading_icon->setAlignment(Qt::AlignCenter);
     m_heading_icon->setPixmap(make_glyph_pixmap(u"verify"_s, QColor(THEME.verify_glyph), 22));
     m_heading_icon->setStyleSheet(
         u"#verifyHeadingIcon { background: %1; border-radius: 20px; }"_s.arg(THEME.verify_teal));
     m_heading_icon->setAccessibleName(u"Verify Folder icon"_s);
 
-    m_heading_title = make_label(u"Verify Folder"_s, u"pageHeading"_s, m_heading_panel,
-                                 LabelOption::WordWrap | LabelOption::PlainText);
-    m_heading_title->setProperty("accent", u"teal"_s);
-    m_subheading =
-        make_label(u"Compare a current folder with an earlier Saved Record."_s, u"pageSubheading"_s,
-                   m_heading_panel, LabelOption::WordWrap | LabelOption::PlainText);
+    m_heading_title = make_page_title(u"Verify Folder"_s, u"teal"_s, m_heading_panel,
+                                      LabelOption::WordWrap | LabelOption::PlainText);
+    m_subheading = make_page_description(u"Compare a current folder with an earlier Saved Record."_s,
+                                         m_heading_panel, LabelOption::WordWrap | LabelOption::PlainText);
     m_window.guidance().register_optional_guidance(m_subheading);
 
     m_guidance_toggle = make_guidance_toggle(u"verifyGuidanceToggle"_s, m_heading_panel);
