@@ -467,13 +467,13 @@ QWidget* CheckPage::build_details_section(QWidget* parent) {
     layout->setContentsMargins(0, 4, 0, 0);
     layout->setSpacing(6);
     m_counts_label = make_label(INITIAL_COUNTS, u"countsLabel"_s, m_details_section, LabelOption::WordWrap);
-    m_coverage_summary = make_label(INITIAL_COVERAGE_SUMMARY, u"checkCoverageSummary"_s, m_details_section,
-                                    LabelOption::WordWrap);
-    m_coverage_exceptions = make_label(INITIAL_COVERAGE_EXCEPTIONS, u"checkCoverageExceptions"_s,
-                                       m_details_section, LabelOption::WordWrap);
+    m_coverage = new CoverageLabels(
+        {u"check"_s, INITIAL_COVERAGE_SUMMARY, INITIAL_COVERAGE_EXCEPTIONS, LabelOption::WordWrap, true, {}},
+        m_details_section);
+    m_coverage->set_warning(m_coverage_warning);
     layout->addWidget(m_counts_label);
-    layout->addWidget(m_coverage_summary);
-    layout->addWidget(m_coverage_exceptions);
+    layout->addWidget(m_coverage->summary());
+    layout->addWidget(m_coverage->exceptions());
     layout->addWidget(
         make_label(u"Inventoried counts represent files and folders observed by the scanner; they do "
                    u"not establish content hashing or verification."_s,
@@ -490,9 +490,7 @@ QWidget* CheckPage::build_details_section(QWidget* parent) {
     button_row->addWidget(m_coverage_details_button);
     button_row->addStretch(1);
     layout->addLayout(button_row);
-    m_coverage_note_label = make_label({}, u"checkCoverageNote"_s, m_details_section, LabelOption::WordWrap);
-    m_coverage_note_label->hide();
-    layout->addWidget(m_coverage_note_label);
+    layout->addWidget(m_coverage->note());
 
     m_coverage_table = new QTableWidget(0, 4, m_details_section);
     m_coverage_table->setObjectName(u"checkCoverageTable"_s);
@@ -1239,32 +1237,18 @@ void CheckPage::set_metric_values(const std::array<QString, 6>& values) {
 }
 
 void CheckPage::_apply_check_coverage(const std::optional<CoverageLedger>& ledger) {
-    const CheckCoverageDisplay display = build_check_coverage_display(ledger);
-    m_coverage_summary->setText(display.summary_text);
-    m_coverage_exceptions->setText(display.exceptions_text);
-    m_coverage_rows = display.detail_rows;
-    m_coverage_note = display.details_note_text;
-    m_coverage_warning->setText(display.warning_text.value_or(QString()));
-    m_coverage_warning->setVisible(display.warning_text.has_value() && !display.warning_text->isEmpty());
-    m_coverage_note_label->setText(m_coverage_note.value_or(QString()));
-    m_coverage_note_label->setVisible(m_coverage_note.has_value() && !m_coverage_note->isEmpty());
+    m_coverage->show_display(build_check_coverage_display(ledger));
     {
         const QSignalBlocker blocker(m_coverage_details_button);
         m_coverage_details_button->setChecked(false);
     }
     set_coverage_details_shown(false);
-    m_coverage_details_button->setEnabled(!m_coverage_rows.empty() || m_coverage_note.has_value());
+    m_coverage_details_button->setEnabled(!m_coverage->rows().empty() ||
+                                          m_coverage->details_note().has_value());
 }
 
 void CheckPage::_reset_check_coverage_display() {
-    m_coverage_summary->setText(INITIAL_COVERAGE_SUMMARY);
-    m_coverage_exceptions->setText(INITIAL_COVERAGE_EXCEPTIONS);
-    m_coverage_warning->clear();
-    m_coverage_warning->hide();
-    m_coverage_note_label->clear();
-    m_coverage_note_label->hide();
-    m_coverage_rows.clear();
-    m_coverage_note.reset();
+    m_coverage->reset();
     {
         const QSignalBlocker blocker(m_coverage_details_button);
         m_coverage_details_button->setChecked(false);
@@ -1280,9 +1264,10 @@ void CheckPage::set_coverage_details_shown(bool shown) {
         m_coverage_details_button->setText(SHOW_COVERAGE_DETAILS);
         return;
     }
-    m_coverage_table->setRowCount(static_cast<int>(m_coverage_rows.size()));
-    for (std::size_t i = 0; i < m_coverage_rows.size(); ++i) {
-        const CheckCoverageDetailRow& row = m_coverage_rows[i];
+    const std::vector<CheckCoverageDetailRow>& rows = m_coverage->rows();
+    m_coverage_table->setRowCount(static_cast<int>(rows.size()));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const CheckCoverageDetailRow& row = rows[i];
         const int r = static_cast<int>(i);
         m_coverage_table->setItem(r, 0, new QTableWidgetItem(row.category_label));
         m_coverage_table->setItem(r, 1, new QTableWidgetItem(row.relative_path));

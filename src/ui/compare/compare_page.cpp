@@ -171,24 +171,6 @@ QFrame* make_input_card(const QString& title, QLineEdit* field, QPushButton* but
     return card;
 }
 
-// The first lines of the coverage exception rows, as the Verify page shows them.
-QString coverage_details_preview_text(const CheckCoverageDisplay& display) {
-    if (display.detail_rows.empty()) {
-        return display.details_note_text.value_or(QString());
-    }
-    QStringList lines{u"Coverage exception reasons (plain language):"_s};
-    const std::size_t shown = std::min<std::size_t>(3, display.detail_rows.size());
-    for (std::size_t i = 0; i < shown; ++i) {
-        const CheckCoverageDetailRow& row = display.detail_rows[i];
-        lines << u"- %1 | %2 | %3"_s.arg(row.category_label, row.relative_path, row.reason_text);
-    }
-    if (display.detail_rows.size() > shown) {
-        lines << u"- +%1 more entries in workflow details/report text"_s.arg(display.detail_rows.size() -
-                                                                             shown);
-    }
-    return lines.join(u'\n');
-}
-
 } // namespace
 
 ComparePage::ComparePage(MainWindow& window, QWidget* parent)
@@ -556,10 +538,9 @@ QWidget* ComparePage::build_reports(QWidget* parent) {
     layout->addWidget(build_expandable_details(u"Report format details"_s, {format_text}, panel));
 
     m_counts_label = make_label(INITIAL_COUNTS, u"compareCountsLabel"_s, panel, LabelOption::PlainText);
-    m_coverage_summary =
-        make_label(INITIAL_COVERAGE_SUMMARY, u"compareCoverageSummary"_s, panel, LabelOption::PlainText);
-    m_coverage_exceptions = make_label(INITIAL_COVERAGE_EXCEPTIONS, u"compareCoverageExceptions"_s, panel,
-                                       LabelOption::PlainText);
+    m_coverage = new CoverageLabels({u"compare"_s, INITIAL_COVERAGE_SUMMARY, INITIAL_COVERAGE_EXCEPTIONS,
+                                     LabelOption::PlainText, false, u"compareCoveragePreview"_s},
+                                    panel);
     auto* totals_note =
         make_label(u"Coverage totals describe recorded comparison evidence. In live compare, "
                    u"totals are across Folder A and Folder B; in saved-record compare, current "
@@ -569,17 +550,15 @@ QWidget* ComparePage::build_reports(QWidget* parent) {
         make_label(u"Coverage exception counts are recorded evidence entries, not unique-file "
                    u"counts or a partition of all files."_s,
                    u"helperText"_s, panel, LabelOption::PlainText);
-    m_workflow_note = make_label(QString(), u"compareCoverageNote"_s, panel, LabelOption::PlainText);
     m_coverage_warning = make_label(QString(), u"compareCoverageWarning"_s, panel, LabelOption::PlainText);
     m_coverage_warning->setStyleSheet(themed_sheet(u"color: @muted_text@;"_s));
-    m_coverage_preview = make_label(QString(), u"compareCoveragePreview"_s, panel, LabelOption::PlainText);
-    for (QLabel* label : {m_counts_label, m_coverage_summary, m_coverage_exceptions, m_workflow_note,
-                          m_coverage_warning, m_coverage_preview}) {
+    m_coverage->set_warning(m_coverage_warning,
+                            [this](const QString& warning) { return shown_warning(warning); });
+    for (QLabel* label : {m_counts_label, m_coverage->summary(), m_coverage->exceptions(), m_coverage->note(),
+                          m_coverage_warning, m_coverage->preview()}) {
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     }
-    m_workflow_note->hide();
     m_coverage_warning->hide();
-    m_coverage_preview->hide();
 
     m_more_counts_host = new QWidget(panel);
     m_more_counts_layout = new MetricCardsLayout(104, 1, m_more_counts_host);
@@ -589,11 +568,11 @@ QWidget* ComparePage::build_reports(QWidget* parent) {
     m_more_counts->setObjectName(u"compareMoreCounts"_s);
     m_more_counts->hide();
 
-    m_coverage_details = build_expandable_details(u"Coverage and technical details"_s,
-                                                  {m_counts_label, m_coverage_summary, m_coverage_exceptions,
-                                                   totals_note, entries_note, m_workflow_note,
-                                                   m_coverage_warning, m_coverage_preview, m_more_counts},
-                                                  panel);
+    m_coverage_details = build_expandable_details(
+        u"Coverage and technical details"_s,
+        {m_counts_label, m_coverage->summary(), m_coverage->exceptions(), totals_note, entries_note,
+         m_coverage->note(), m_coverage_warning, m_coverage->preview(), m_more_counts},
+        panel);
     layout->addWidget(m_coverage_details);
     return panel;
 }
@@ -1202,46 +1181,23 @@ void ComparePage::_apply_compare_result_panel(const CompareResult& result) {
 
 void ComparePage::_apply_compare_coverage(const std::optional<CheckCoverageDisplay>& display) {
     if (!display) {
-        m_coverage_summary->setText(INITIAL_COVERAGE_SUMMARY);
-        m_coverage_exceptions->setText(INITIAL_COVERAGE_EXCEPTIONS);
-        m_workflow_note->clear();
-        m_workflow_note->hide();
-        m_coverage_warning->clear();
-        m_coverage_warning->setToolTip(QString());
-        m_coverage_warning->setAccessibleDescription(QString());
-        m_coverage_warning->hide();
-        m_coverage_preview->clear();
-        m_coverage_preview->hide();
-        m_coverage_rows.clear();
+        m_coverage->reset();
         return;
     }
-    m_coverage_summary->setText(display->summary_text);
-    m_coverage_exceptions->setText(display->exceptions_text);
-    const QString note = display->workflow_note_text.value_or(QString());
-    m_workflow_note->setText(note);
-    m_workflow_note->setVisible(!note.isEmpty());
-    if (display->warning_text && !display->warning_text->isEmpty()) {
-        const QString& warning = *display->warning_text;
-        QString shown = warning;
-        if (m_selected_mode == Mode::Live) {
-            if (warning.startsWith(u"Coverage evidence is unavailable"_s)) {
-                shown = u"Coverage evidence is unavailable; full folder coverage cannot be confirmed."_s;
-            } else if (warning.startsWith(u"Coverage is incomplete"_s)) {
-                shown = u"Incomplete coverage: added/removed reflect captured inventories only."_s;
-            }
+    m_coverage->show_display(*display);
+}
+
+// A live comparison's coverage warning in short; the label keeps the whole text as its tool tip.
+QString ComparePage::shown_warning(const QString& warning) const {
+    if (m_selected_mode == Mode::Live) {
+        if (warning.startsWith(u"Coverage evidence is unavailable"_s)) {
+            return u"Coverage evidence is unavailable; full folder coverage cannot be confirmed."_s;
         }
-        m_coverage_warning->setText(shown);
-        m_coverage_warning->setToolTip(warning);
-        m_coverage_warning->setAccessibleDescription(warning);
-        m_coverage_warning->show();
-    } else {
-        m_coverage_warning->clear();
-        m_coverage_warning->hide();
+        if (warning.startsWith(u"Coverage is incomplete"_s)) {
+            return u"Incomplete coverage: added/removed reflect captured inventories only."_s;
+        }
     }
-    m_coverage_rows = display->detail_rows;
-    const QString preview = coverage_details_preview_text(*display);
-    m_coverage_preview->setText(preview);
-    m_coverage_preview->setVisible(!preview.isEmpty());
+    return warning;
 }
 
 bool ComparePage::_has_current_comparison_result() const {

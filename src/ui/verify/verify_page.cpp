@@ -390,10 +390,11 @@ QWidget* VerifyPage::build_reports_panel(QWidget* parent) {
 
     m_counts_label = make_label(VERIFY_COUNTS_NOT_CALCULATED, u"verifyCountsLabel"_s, panel,
                                 LabelOption::WordWrap | LabelOption::PlainText);
-    m_coverage_summary = make_label(VERIFY_INITIAL_COVERAGE_SUMMARY, u"verifyCoverageSummary"_s, panel,
-                                    LabelOption::WordWrap | LabelOption::PlainText);
-    m_coverage_exceptions = make_label(VERIFY_INITIAL_COVERAGE_EXCEPTIONS, u"verifyCoverageExceptions"_s,
-                                       panel, LabelOption::WordWrap | LabelOption::PlainText);
+    m_coverage = new CoverageLabels(
+        {u"verify"_s, VERIFY_INITIAL_COVERAGE_SUMMARY, VERIFY_INITIAL_COVERAGE_EXCEPTIONS,
+         LabelOption::WordWrap | LabelOption::PlainText, false, u"verifyCoverageDetailsPreview"_s},
+        panel);
+    m_coverage->set_warning(m_coverage_warning, verify_coverage_warning_shown_text);
     auto* hashed_note = make_label(u"Files successfully hashed counts represent files with completed hash "
                                    u"comparison in this run."_s,
                                    u"helperText"_s, panel, LabelOption::WordWrap | LabelOption::PlainText);
@@ -401,17 +402,11 @@ QWidget* VerifyPage::build_reports_panel(QWidget* parent) {
         make_label(u"Coverage exception counts are recorded evidence entries, not unique-file "
                    u"counts or a partition of all files."_s,
                    u"helperText"_s, panel, LabelOption::WordWrap | LabelOption::PlainText);
-    m_coverage_note =
-        make_label(QString(), u"verifyCoverageNote"_s, panel, LabelOption::WordWrap | LabelOption::PlainText);
-    m_coverage_note->setVisible(false);
-    m_coverage_preview = make_label(QString(), u"verifyCoverageDetailsPreview"_s, panel,
-                                    LabelOption::WordWrap | LabelOption::PlainText);
-    m_coverage_preview->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_coverage_preview->setVisible(false);
+    m_coverage->preview()->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto* coverage_details =
         build_expandable_details(u"Coverage and technical details"_s,
-                                 {m_counts_label, m_coverage_summary, m_coverage_exceptions, hashed_note,
-                                  exceptions_note, m_coverage_note, m_coverage_preview},
+                                 {m_counts_label, m_coverage->summary(), m_coverage->exceptions(),
+                                  hashed_note, exceptions_note, m_coverage->note(), m_coverage->preview()},
                                  panel);
 
     auto* sections = new QHBoxLayout();
@@ -851,43 +846,11 @@ void VerifyPage::_populate_verify_table(const ManifestVerificationResult& verifi
 }
 
 void VerifyPage::_apply_verify_coverage(const std::optional<CoverageLedger>& ledger) {
-    const CheckCoverageDisplay display = build_verify_coverage_display(ledger);
-    m_coverage_summary->setText(display.summary_text);
-    m_coverage_exceptions->setText(display.exceptions_text);
-    const QString note = display.workflow_note_text.value_or(QString());
-    m_coverage_note->setText(note);
-    m_coverage_note->setVisible(!note.isEmpty());
-    if (display.warning_text && !display.warning_text->isEmpty()) {
-        m_coverage_warning->setText(verify_coverage_warning_shown_text(*display.warning_text));
-        m_coverage_warning->setToolTip(*display.warning_text);
-        m_coverage_warning->setAccessibleDescription(*display.warning_text);
-        m_coverage_warning->setVisible(true);
-    } else {
-        m_coverage_warning->clear();
-        m_coverage_warning->setToolTip(QString());
-        m_coverage_warning->setAccessibleDescription(QString());
-        m_coverage_warning->setVisible(false);
-    }
-    m_coverage_rows = display.detail_rows;
-    m_coverage_details_note = display.details_note_text;
-    const QString preview = verify_coverage_details_preview_text(m_coverage_rows, m_coverage_details_note);
-    m_coverage_preview->setText(preview);
-    m_coverage_preview->setVisible(!preview.isEmpty());
+    m_coverage->show_display(build_verify_coverage_display(ledger));
 }
 
 void VerifyPage::reset_coverage_display() {
-    m_coverage_summary->setText(VERIFY_INITIAL_COVERAGE_SUMMARY);
-    m_coverage_exceptions->setText(VERIFY_INITIAL_COVERAGE_EXCEPTIONS);
-    m_coverage_note->clear();
-    m_coverage_note->setVisible(false);
-    m_coverage_warning->clear();
-    m_coverage_warning->setToolTip(QString());
-    m_coverage_warning->setAccessibleDescription(QString());
-    m_coverage_warning->setVisible(false);
-    m_coverage_preview->clear();
-    m_coverage_preview->setVisible(false);
-    m_coverage_rows.clear();
-    m_coverage_details_note.reset();
+    m_coverage->reset();
 }
 
 void VerifyPage::withdraw_export_result() {

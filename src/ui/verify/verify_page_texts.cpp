@@ -170,22 +170,6 @@ QString verify_coverage_warning_shown_text(const QString& full_warning) {
            u"result."_s;
 }
 
-QString verify_coverage_details_preview_text(const std::vector<CheckCoverageDetailRow>& rows,
-                                             const std::optional<QString>& details_note) {
-    if (rows.empty()) {
-        return details_note.value_or(QString());
-    }
-    QStringList lines{u"Coverage exception reasons (plain language):"_s};
-    const std::size_t shown = std::min<std::size_t>(rows.size(), 3);
-    for (std::size_t i = 0; i < shown; ++i) {
-        lines << u"- %1 | %2 | %3"_s.arg(rows[i].category_label, rows[i].relative_path, rows[i].reason_text);
-    }
-    if (rows.size() > shown) {
-        lines << u"- +%1 more entries in workflow details/report text"_s.arg(rows.size() - shown);
-    }
-    return lines.join(u'\n');
-}
-
 QString verify_findings_empty_text(const QString& badge) {
     const QString upper = badge.toUpper();
     if (upper == u"NO CHANGES FOUND"_s) {
