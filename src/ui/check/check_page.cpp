@@ -17,7 +17,11 @@
 #include "ui/shell/page_links.h"
 #include "ui/theme/glyphs.h"
 #include "ui/theme/style_property.h"
+#include "ui/theme/theme.h"
+#include "ui/widgets/breakpoints.h"
+#include "ui/widgets/labels.h"
 #include "ui/widgets/metric_cards_layout.h"
+#include "ui/widgets/page_heading.h"
 #include "ui/widgets/path_input_row.h"
 #include "ui/widgets/tiny_metric_card.h"
 #include "ui/widgets/workflow_scroll.h"
@@ -75,15 +79,15 @@ const std::array<QString, 6> METRIC_TITLES{u"Files"_s, u"Folders"_s, u"INFO"_s,
 
 QString metric_accent(const QString& title) {
     if (title == u"INFO"_s) {
-        return u"#58B6FF"_s;
+        return THEME.check_info_value;
     }
     if (title == u"WARN"_s) {
-        return u"#FFD166"_s;
+        return THEME.check_warning_value;
     }
     if (title == u"FAIL"_s || title == u"Issues"_s) {
-        return u"#FF6678"_s;
+        return THEME.check_failure_value;
     }
-    return u"#E6F1FA"_s;
+    return THEME.metric_value_text;
 }
 
 bool all_decimal_digits(const QString& value) {
@@ -95,18 +99,22 @@ bool all_decimal_digits(const QString& value) {
 
 // The result panel's tints by tone; the window's sheet knows only three of them.
 const QString RESULT_PANEL_SHEET = uR"(
-#checkResultPanel { background: #10283A; border: 1px solid #2A5875; border-radius: 10px; }
-#checkResultPanel[tone="pass"] { background: #14352C; border: 1px solid #348666; }
-#checkResultPanel[tone="warn"] { background: #39321F; border: 1px solid #A8883B; }
-#checkResultPanel[tone="fail"], #checkResultPanel[tone="error"] { background: #38232A; border: 1px solid #A64C5B; }
-#checkResultPanel[tone="cancelled"] { background: #1D3040; border: 1px solid #53718A; }
+#checkResultPanel { background: @result_panel_background@; border: 1px solid @result_panel_border@;
+    border-radius: 10px; }
+#checkResultPanel[tone="pass"] { background: @pass_panel_background@; border: 1px solid @check_pass_panel_border@; }
+#checkResultPanel[tone="warn"] { background: @check_warn_panel_background@;
+    border: 1px solid @check_warn_panel_border@; }
+#checkResultPanel[tone="fail"], #checkResultPanel[tone="error"] { background: @check_fail_panel_background@;
+    border: 1px solid @check_fail_panel_border@; }
+#checkResultPanel[tone="cancelled"] { background: @check_cancelled_panel_background@;
+    border: 1px solid @check_cancelled_panel_border@; }
 )"_s;
 
 const QString MORE_EXPORTS_MENU_SHEET = uR"(
-QMenu { background: #122A42; border: 1px solid #2A4D70; color: #EDF6FF; padding: 4px; }
+QMenu { background: @control_background@; border: 1px solid @control_border@; color: @bright_text@; padding: 4px; }
 QMenu::item { padding: 6px 22px 6px 8px; }
-QMenu::item:selected { background: #174462; }
-QMenu::item:disabled { color: #71869A; }
+QMenu::item:selected { background: @menu_selected_background@; }
+QMenu::item:disabled { color: @menu_disabled_text@; }
 )"_s;
 
 QString sha256_of_file(const QString& path, QString* error) {
@@ -137,15 +145,6 @@ QString resolved_absolute(const QString& path) {
 QString last_component(const QString& path) {
     const QString clean = QDir::cleanPath(QDir::fromNativeSeparators(path));
     return clean.section(u'/', -1);
-}
-
-QLabel* make_label(const QString& text, const QString& object_name, QWidget* parent, bool wrap = true) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(object_name);
-    label->setWordWrap(wrap);
-    // Short fixed texts keep their width; the page's scroll set-up would otherwise let them shrink away.
-    label->setProperty("keepIntrinsicWidth", !wrap);
-    return label;
 }
 
 QPushButton* make_button(const QString& text, const QString& object_name, QWidget* parent,
@@ -239,19 +238,15 @@ QWidget* CheckPage::build_heading() {
     m_heading_layout->setContentsMargins(0, 0, 0, 0);
     m_heading_layout->setHorizontalSpacing(12);
 
-    auto* icon = new QLabel(panel);
-    icon->setObjectName(u"checkHeadingIcon"_s);
+    QLabel* icon = make_heading_icon(u"checkHeadingIcon"_s, panel);
     icon->setAccessibleName(u"Check Folder icon"_s);
-    icon->setFixedSize(40, 40);
-    icon->setAlignment(Qt::AlignCenter);
-    icon->setPixmap(make_glyph_pixmap(u"folder"_s, QColor(u"#EDF6FF"_s), 20));
-    icon->setStyleSheet(u"background: #198BFF; border-radius: 20px;"_s);
+    icon->setPixmap(make_glyph_pixmap(u"folder"_s, QColor(THEME.bright_text), 20));
+    icon->setStyleSheet(themed_sheet(u"background: @primary_blue@; border-radius: 20px;"_s));
     icon->setProperty("keepIntrinsicWidth", true);
 
-    auto* title = make_label(u"Check Folder"_s, u"pageHeading"_s, panel, false);
-    title->setProperty("accent", u"blue"_s);
-    m_subheading =
-        make_label(u"Scan a folder and check it against the selected profile."_s, u"pageSubheading"_s, panel);
+    QLabel* title = make_page_title(u"Check Folder"_s, u"blue"_s, panel, LabelOption::KeepIntrinsicWidth);
+    m_subheading = make_page_description(u"Scan a folder and check it against the selected profile."_s, panel,
+                                         LabelOption::WordWrap);
     m_window.guidance().register_optional_guidance(m_subheading);
 
     QCheckBox* toggle = make_guidance_toggle(u"checkGuidanceToggle"_s, panel);
@@ -284,7 +279,8 @@ QWidget* CheckPage::build_inputs() {
     m_folder_step->setObjectName(u"checkFolderStep"_s);
     auto* folder_layout = new QVBoxLayout(m_folder_step);
     folder_layout->setContentsMargins(0, 0, 0, 0);
-    folder_layout->addWidget(make_label(u"Folder to check"_s, u"sectionTitle"_s, m_folder_step, false));
+    folder_layout->addWidget(
+        make_label(u"Folder to check"_s, u"sectionTitle"_s, m_folder_step, LabelOption::KeepIntrinsicWidth));
     m_folder_edit = new QLineEdit(m_folder_step);
     m_folder_edit->setObjectName(u"pathInput"_s);
     m_folder_edit->setAccessibleName(u"Folder to check"_s);
@@ -302,7 +298,8 @@ QWidget* CheckPage::build_inputs() {
     m_profile_step->setObjectName(u"checkProfileStep"_s);
     m_profile_step_layout = new QVBoxLayout(m_profile_step);
     m_profile_step_layout->setContentsMargins(0, 0, 0, 0);
-    m_profile_step_layout->addWidget(make_label(u"Profile"_s, u"sectionTitle"_s, m_profile_step, false));
+    m_profile_step_layout->addWidget(
+        make_label(u"Profile"_s, u"sectionTitle"_s, m_profile_step, LabelOption::KeepIntrinsicWidth));
     m_profile_row = new QHBoxLayout();
     m_profile_row->setSpacing(8);
     m_profile_selector = make_button(NO_PROFILE_NAME, u"checkProfileSelector"_s, m_profile_step, {});
@@ -338,8 +335,8 @@ QWidget* CheckPage::build_inputs() {
     m_profile_details_area->setObjectName(u"checkProfileDetailsArea"_s);
     auto* details_layout = new QVBoxLayout(m_profile_details_area);
     details_layout->setContentsMargins(0, 4, 0, 0);
-    details_layout->addWidget(
-        make_label(u"Saved profile location"_s, u"helperText"_s, m_profile_details_area));
+    details_layout->addWidget(make_label(u"Saved profile location"_s, u"helperText"_s, m_profile_details_area,
+                                         LabelOption::WordWrap));
     m_profile_edit = new QLineEdit(m_profile_details_area);
     m_profile_edit->setObjectName(u"pathInput"_s);
     m_profile_edit->setPlaceholderText(u"Norvale profile path"_s);
@@ -403,15 +400,17 @@ QWidget* CheckPage::build_inputs() {
 
 QWidget* CheckPage::build_result_panel() {
     m_result_panel = make_panel(u"checkResultPanel"_s, this);
-    m_result_panel->setStyleSheet(RESULT_PANEL_SHEET);
+    m_result_panel->setStyleSheet(themed_sheet(RESULT_PANEL_SHEET));
     auto* layout = new QVBoxLayout(m_result_panel);
     layout->setContentsMargins(16, 12, 16, 14);
     layout->setSpacing(8);
 
     auto* top = new QHBoxLayout();
-    m_result_glyph = make_label(u"\u25CF"_s, u"checkResultGlyph"_s, m_result_panel, false);
-    m_result_glyph->setStyleSheet(u"color: #93B2CD; font-size: 24px; font-weight: 800;"_s);
-    m_result_label = make_label(u"-"_s, u"resultLabel"_s, m_result_panel, false);
+    m_result_glyph =
+        make_label(u"\u25CF"_s, u"checkResultGlyph"_s, m_result_panel, LabelOption::KeepIntrinsicWidth);
+    m_result_glyph->setStyleSheet(
+        themed_sheet(u"color: @detail_text@; font-size: 24px; font-weight: 800;"_s));
+    m_result_label = make_label(u"-"_s, u"resultLabel"_s, m_result_panel, LabelOption::KeepIntrinsicWidth);
     m_result_help_button = make_button(u"Result help"_s, u"checkResultHelpButton"_s, m_result_panel);
     m_result_help_button->setAccessibleName(u"Result help and coverage details"_s);
     m_result_help_button->setToolTip(u"Open result explanations and coverage details."_s);
@@ -427,11 +426,12 @@ QWidget* CheckPage::build_result_panel() {
     top->addWidget(m_result_help_button);
     layout->addLayout(top);
 
-    m_result_message = make_label(INITIAL_RESULT_MESSAGE, u"checkResultMessage"_s, m_result_panel);
+    m_result_message =
+        make_label(INITIAL_RESULT_MESSAGE, u"checkResultMessage"_s, m_result_panel, LabelOption::WordWrap);
     m_result_label->setAccessibleDescription(INITIAL_RESULT_MESSAGE);
     layout->addWidget(m_result_message);
-    m_coverage_warning = make_label({}, u"checkCoverageWarning"_s, m_result_panel);
-    m_coverage_warning->setStyleSheet(u"color: #FFD166;"_s);
+    m_coverage_warning = make_label({}, u"checkCoverageWarning"_s, m_result_panel, LabelOption::WordWrap);
+    m_coverage_warning->setStyleSheet(themed_sheet(u"color: @check_warning_value@;"_s));
     m_coverage_warning->hide();
     layout->addWidget(m_coverage_warning);
 
@@ -450,7 +450,7 @@ QWidget* CheckPage::build_result_panel() {
     set_metric_values({u"Unknown"_s, u"Unknown"_s, u"Unknown"_s, u"Unknown"_s, u"Unknown"_s, u"Unknown"_s});
 
     m_result_help_body = make_label(build_help_text({u"check.pass"_s, u"check.warn"_s, u"check.fail"_s}),
-                                    u"helperText"_s, m_result_panel);
+                                    u"helperText"_s, m_result_panel, LabelOption::WordWrap);
     m_result_help_body->setObjectName(u"checkResultHelpBody"_s);
     m_result_help_body->hide();
     layout->addWidget(m_result_help_body);
@@ -466,21 +466,22 @@ QWidget* CheckPage::build_details_section(QWidget* parent) {
     auto* layout = new QVBoxLayout(m_details_section);
     layout->setContentsMargins(0, 4, 0, 0);
     layout->setSpacing(6);
-    m_counts_label = make_label(INITIAL_COUNTS, u"countsLabel"_s, m_details_section);
-    m_coverage_summary = make_label(INITIAL_COVERAGE_SUMMARY, u"checkCoverageSummary"_s, m_details_section);
-    m_coverage_exceptions =
-        make_label(INITIAL_COVERAGE_EXCEPTIONS, u"checkCoverageExceptions"_s, m_details_section);
+    m_counts_label = make_label(INITIAL_COUNTS, u"countsLabel"_s, m_details_section, LabelOption::WordWrap);
+    m_coverage = new CoverageLabels(
+        {u"check"_s, INITIAL_COVERAGE_SUMMARY, INITIAL_COVERAGE_EXCEPTIONS, LabelOption::WordWrap, true, {}},
+        m_details_section);
+    m_coverage->set_warning(m_coverage_warning);
     layout->addWidget(m_counts_label);
-    layout->addWidget(m_coverage_summary);
-    layout->addWidget(m_coverage_exceptions);
+    layout->addWidget(m_coverage->summary());
+    layout->addWidget(m_coverage->exceptions());
     layout->addWidget(
         make_label(u"Inventoried counts represent files and folders observed by the scanner; they do "
                    u"not establish content hashing or verification."_s,
-                   u"helperText"_s, m_details_section));
+                   u"helperText"_s, m_details_section, LabelOption::WordWrap));
     layout->addWidget(
         make_label(u"Coverage exception counts are recorded evidence entries, not unique-file counts "
                    u"or a partition of all files."_s,
-                   u"helperText"_s, m_details_section));
+                   u"helperText"_s, m_details_section, LabelOption::WordWrap));
     m_coverage_details_button =
         make_button(SHOW_COVERAGE_DETAILS, u"checkCoverageDetailsButton"_s, m_details_section);
     m_coverage_details_button->setCheckable(true);
@@ -489,9 +490,7 @@ QWidget* CheckPage::build_details_section(QWidget* parent) {
     button_row->addWidget(m_coverage_details_button);
     button_row->addStretch(1);
     layout->addLayout(button_row);
-    m_coverage_note_label = make_label({}, u"checkCoverageNote"_s, m_details_section);
-    m_coverage_note_label->hide();
-    layout->addWidget(m_coverage_note_label);
+    layout->addWidget(m_coverage->note());
 
     m_coverage_table = new QTableWidget(0, 4, m_details_section);
     m_coverage_table->setObjectName(u"checkCoverageTable"_s);
@@ -516,15 +515,16 @@ QWidget* CheckPage::build_details_section(QWidget* parent) {
     auto* grid = new QGridLayout(card);
     grid->setContentsMargins(12, 10, 12, 10);
     grid->setHorizontalSpacing(16);
-    auto* card_title = make_label(u"Current Package"_s, u"sectionTitle"_s, card, false);
+    auto* card_title =
+        make_label(u"Current Package"_s, u"sectionTitle"_s, card, LabelOption::KeepIntrinsicWidth);
     grid->addWidget(card_title, 0, 0, 1, 2);
     const std::array<QString, 7> rows{
         u"Package"_s,         u"Path"_s,        u"Profile"_s,     u"Files checked"_s,
         u"Folders checked"_s, u"Last result"_s, u"Last checked"_s};
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const int row = static_cast<int>(i) + 1;
-        grid->addWidget(make_label(rows[i], u"helperText"_s, card, false), row, 0);
-        m_package_values[i] = make_label(u"-"_s, u"currentPackageValue"_s, card);
+        grid->addWidget(make_label(rows[i], u"helperText"_s, card, LabelOption::KeepIntrinsicWidth), row, 0);
+        m_package_values[i] = make_label(u"-"_s, u"currentPackageValue"_s, card, LabelOption::WordWrap);
         m_package_values[i]->setAccessibleName(rows[i]);
         m_package_values[i]->setTextInteractionFlags(Qt::TextSelectableByMouse);
         grid->addWidget(m_package_values[i], row, 1);
@@ -542,9 +542,10 @@ QWidget* CheckPage::build_issues_panel() {
     layout->setSpacing(8);
 
     auto* heading = new QHBoxLayout();
-    heading->addWidget(make_label(u"Issues"_s, u"sectionTitle"_s, panel, false));
-    m_issue_scope = make_label(u"Not checked yet"_s, u"checkIssueScope"_s, panel, false);
-    m_issue_scope->setStyleSheet(u"color: #93b2cd;"_s);
+    heading->addWidget(make_label(u"Issues"_s, u"sectionTitle"_s, panel, LabelOption::KeepIntrinsicWidth));
+    m_issue_scope =
+        make_label(u"Not checked yet"_s, u"checkIssueScope"_s, panel, LabelOption::KeepIntrinsicWidth);
+    m_issue_scope->setStyleSheet(themed_sheet(u"color: @detail_text@;"_s));
     heading->addWidget(m_issue_scope, 1);
     m_filters_button = make_button(u"Filters"_s, u"checkFiltersButton"_s, panel);
     m_filters_button->setCheckable(true);
@@ -556,7 +557,7 @@ QWidget* CheckPage::build_issues_panel() {
     m_filter_row->setObjectName(u"checkFilterRow"_s);
     auto* filters = new QHBoxLayout(m_filter_row);
     filters->setContentsMargins(0, 0, 0, 0);
-    m_filter_status = make_label({}, u"checkFilterStatus"_s, m_filter_row);
+    m_filter_status = make_label({}, u"checkFilterStatus"_s, m_filter_row, LabelOption::WordWrap);
     m_filter_combo = new QComboBox(m_filter_row);
     m_filter_combo->setObjectName(u"checkIssueFilter"_s);
     m_filter_combo->setAccessibleName(u"Issue severity filter"_s);
@@ -573,8 +574,8 @@ QWidget* CheckPage::build_issues_panel() {
     m_filter_row->hide();
     layout->addWidget(m_filter_row);
 
-    m_empty_state = make_label({}, u"checkIssuesEmpty"_s, panel);
-    m_empty_state->setStyleSheet(u"color: #8ea7be;"_s);
+    m_empty_state = make_label({}, u"checkIssuesEmpty"_s, panel, LabelOption::WordWrap);
+    m_empty_state->setStyleSheet(themed_sheet(u"color: @muted_text@;"_s));
     m_empty_state->hide();
     layout->addWidget(m_empty_state);
     m_table = new ResultsTable(m_findings, panel);
@@ -605,9 +606,10 @@ QWidget* CheckPage::build_exports_card() {
     card->setAccessibleName(u"Save Reports & Records"_s);
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(14, 12, 14, 12);
-    layout->addWidget(make_label(u"Save Reports & Records"_s, u"sectionTitle"_s, card, false));
-    QLabel* intro =
-        make_label(u"Save reports and records as evidence of the enabled checks."_s, u"helperText"_s, card);
+    layout->addWidget(
+        make_label(u"Save Reports & Records"_s, u"sectionTitle"_s, card, LabelOption::KeepIntrinsicWidth));
+    QLabel* intro = make_label(u"Save reports and records as evidence of the enabled checks."_s,
+                               u"helperText"_s, card, LabelOption::WordWrap);
     m_window.guidance().register_optional_guidance(intro);
     layout->addWidget(intro);
 
@@ -626,7 +628,7 @@ QWidget* CheckPage::build_exports_card() {
     m_more_exports_button->setToolTip(u"Open additional Check export actions."_s);
     auto* menu = new QMenu(m_more_exports_button);
     menu->setAccessibleName(u"More Check exports"_s);
-    menu->setStyleSheet(MORE_EXPORTS_MENU_SHEET);
+    menu->setStyleSheet(themed_sheet(MORE_EXPORTS_MENU_SHEET));
     m_inventory_action = menu->addAction(u"Save Record Inventory CSV"_s);
     m_checksums_action = menu->addAction(u"Save SHA-256 Checksums"_s);
     m_inventory_action->setToolTip(
@@ -654,8 +656,10 @@ QWidget* CheckPage::build_doors_card() {
     card->setAccessibleName(u"Verify / Compare"_s);
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(14, 12, 14, 12);
-    layout->addWidget(make_label(u"Verify / Compare"_s, u"sectionTitle"_s, card, false));
-    QLabel* intro = make_label(u"Verify this folder or compare versions."_s, u"helperText"_s, card);
+    layout->addWidget(
+        make_label(u"Verify / Compare"_s, u"sectionTitle"_s, card, LabelOption::KeepIntrinsicWidth));
+    QLabel* intro = make_label(u"Verify this folder or compare versions."_s, u"helperText"_s, card,
+                               LabelOption::WordWrap);
     m_window.guidance().register_optional_guidance(intro);
     layout->addWidget(intro);
     auto* row = new QHBoxLayout();
@@ -793,10 +797,10 @@ QString CheckPage::translate_stage_message(const QString& message) {
 
 QString CheckPage::metric_value_color(const QString& title, const QString& value) {
     if (!all_decimal_digits(value)) {
-        return u"#8EA7BE"_s;
+        return THEME.muted_text;
     }
     if (title == u"Issues"_s) {
-        return value.toLongLong() > 0 ? u"#FF6678"_s : u"#8EA7BE"_s;
+        return value.toLongLong() > 0 ? THEME.check_failure_value : THEME.muted_text;
     }
     return metric_accent(title);
 }
@@ -1070,7 +1074,7 @@ void CheckPage::clear_result_widgets(const QString& message) {
     m_result_label->setAccessibleDescription(message);
     m_counts_label->setText(INITIAL_COUNTS);
     _reset_check_coverage_display();
-    apply_outcome({u"-"_s, message, u"#edf6ff"_s, u"neutral"_s, u"\u2022"_s});
+    apply_outcome({u"-"_s, message, THEME.bright_text, u"neutral"_s, u"\u2022"_s});
     set_metric_values({u"Unknown"_s, u"Unknown"_s, u"Unknown"_s, u"Unknown"_s, u"Unknown"_s, u"Unknown"_s});
     _update_current_package_card();
 }
@@ -1151,7 +1155,7 @@ void CheckPage::on_audit_cancelled() {
     m_window._set_status(u"Audit cancelled."_s);
     log_info(u"Check Package cancelled"_s, u"check_cancelled"_s);
     apply_outcome({u"CANCELLED"_s, u"Check was cancelled before completion; no result is available."_s,
-                   u"#93b2cd"_s, u"cancelled"_s, u"\u2013"_s});
+                   THEME.detail_text, u"cancelled"_s, u"\u2013"_s});
     set_result_exports_enabled(false);
     m_window._set_running_state(false);
     m_window._reset_workflow_progress();
@@ -1167,8 +1171,8 @@ void CheckPage::on_audit_failed(const QString& message) {
     _reset_check_coverage_display();
     m_window._set_running_state(false);
     m_window._reset_workflow_progress();
-    apply_outcome({u"FAILED"_s, u"Check could not complete. No result is available."_s, u"#ff7d8c"_s,
-                   u"error"_s, u"!"_s});
+    apply_outcome({u"FAILED"_s, u"Check could not complete. No result is available."_s,
+                   THEME.check_error_outcome, u"error"_s, u"!"_s});
     set_result_exports_enabled(false);
     m_progress_panel->hide();
     m_findings->clear();
@@ -1194,7 +1198,7 @@ void CheckPage::apply_outcome(const Outcome& outcome) {
 void CheckPage::update_result_message_visibility() {
     static const QStringList always{u"ERROR"_s, u"FAILED"_s, u"CANCELLED"_s, u"CANCELLING"_s};
     const bool shown = always.contains(m_result_label->text()) ||
-                       (m_window.width() >= COMPACT_BREAKPOINT && m_window.guidance_enabled());
+                       (m_window.width() >= COMPACT_WORKFLOW_WIDTH && m_window.guidance_enabled());
     m_result_message->setVisible(shown);
 }
 
@@ -1203,14 +1207,14 @@ void CheckPage::_apply_summary(const AuditSummary& summary) {
     switch (summary.overall_result) {
     case OverallResult::PASS:
         apply_outcome(
-            {label, u"Package requirements were satisfied."_s, u"#2ad18a"_s, u"pass"_s, u"\u2713"_s});
+            {label, u"Package requirements were satisfied."_s, THEME.success_green, u"pass"_s, u"\u2713"_s});
         break;
     case OverallResult::PASS_WITH_WARNINGS:
         apply_outcome({label, u"Package completed its checks, but some items should be reviewed."_s,
-                       u"#f1b745"_s, u"warn"_s, u"!"_s});
+                       THEME.warning_amber, u"warn"_s, u"!"_s});
         break;
     case OverallResult::FAIL:
-        apply_outcome({label, u"Issues found that must be resolved before delivery."_s, u"#ff5a6e"_s,
+        apply_outcome({label, u"Issues found that must be resolved before delivery."_s, THEME.failure_red,
                        u"fail"_s, u"\u00D7"_s});
         break;
     }
@@ -1233,32 +1237,18 @@ void CheckPage::set_metric_values(const std::array<QString, 6>& values) {
 }
 
 void CheckPage::_apply_check_coverage(const std::optional<CoverageLedger>& ledger) {
-    const CheckCoverageDisplay display = build_check_coverage_display(ledger);
-    m_coverage_summary->setText(display.summary_text);
-    m_coverage_exceptions->setText(display.exceptions_text);
-    m_coverage_rows = display.detail_rows;
-    m_coverage_note = display.details_note_text;
-    m_coverage_warning->setText(display.warning_text.value_or(QString()));
-    m_coverage_warning->setVisible(display.warning_text.has_value() && !display.warning_text->isEmpty());
-    m_coverage_note_label->setText(m_coverage_note.value_or(QString()));
-    m_coverage_note_label->setVisible(m_coverage_note.has_value() && !m_coverage_note->isEmpty());
+    m_coverage->show_display(build_check_coverage_display(ledger));
     {
         const QSignalBlocker blocker(m_coverage_details_button);
         m_coverage_details_button->setChecked(false);
     }
     set_coverage_details_shown(false);
-    m_coverage_details_button->setEnabled(!m_coverage_rows.empty() || m_coverage_note.has_value());
+    m_coverage_details_button->setEnabled(!m_coverage->rows().empty() ||
+                                          m_coverage->details_note().has_value());
 }
 
 void CheckPage::_reset_check_coverage_display() {
-    m_coverage_summary->setText(INITIAL_COVERAGE_SUMMARY);
-    m_coverage_exceptions->setText(INITIAL_COVERAGE_EXCEPTIONS);
-    m_coverage_warning->clear();
-    m_coverage_warning->hide();
-    m_coverage_note_label->clear();
-    m_coverage_note_label->hide();
-    m_coverage_rows.clear();
-    m_coverage_note.reset();
+    m_coverage->reset();
     {
         const QSignalBlocker blocker(m_coverage_details_button);
         m_coverage_details_button->setChecked(false);
@@ -1274,9 +1264,10 @@ void CheckPage::set_coverage_details_shown(bool shown) {
         m_coverage_details_button->setText(SHOW_COVERAGE_DETAILS);
         return;
     }
-    m_coverage_table->setRowCount(static_cast<int>(m_coverage_rows.size()));
-    for (std::size_t i = 0; i < m_coverage_rows.size(); ++i) {
-        const CheckCoverageDetailRow& row = m_coverage_rows[i];
+    const std::vector<CheckCoverageDetailRow>& rows = m_coverage->rows();
+    m_coverage_table->setRowCount(static_cast<int>(rows.size()));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const CheckCoverageDetailRow& row = rows[i];
         const int r = static_cast<int>(i);
         m_coverage_table->setItem(r, 0, new QTableWidgetItem(row.category_label));
         m_coverage_table->setItem(r, 1, new QTableWidgetItem(row.relative_path));
@@ -1416,7 +1407,7 @@ void CheckPage::showEvent(QShowEvent* event) {
 }
 
 void CheckPage::_fit_check_page_layout() {
-    const bool compact = m_window.width() < COMPACT_BREAKPOINT;
+    const bool compact = m_window.width() < COMPACT_WORKFLOW_WIDTH;
     if (compact != m_compact) {
         m_compact = compact;
         m_page_help->set_button_text(compact ? u"Help"_s : u"What does this mean?"_s);

@@ -3,6 +3,7 @@
 #include "core/audit_summary.h"
 #include "ui/check/completed_check_state.h"
 #include "ui/check/findings_model.h"
+#include "ui/widgets/coverage_labels.h"
 #include "workflows/audit_worker_result.h"
 #include "workflows/coverage_display.h"
 
@@ -43,8 +44,6 @@ class CheckPage final : public QWidget {
     Q_DISABLE_COPY_MOVE(CheckPage)
 
 public:
-    static constexpr int COMPACT_BREAKPOINT = 1050;
-
     explicit CheckPage(MainWindow& window, QWidget* parent = nullptr);
     ~CheckPage() override;
 
@@ -144,8 +143,6 @@ private:
     bool m_compact = false;
     bool m_selected_profile_valid = false;
     QString m_profile_selector_full_name = QStringLiteral("Choose a profile.");
-    std::vector<CheckCoverageDetailRow> m_coverage_rows;
-    std::optional<QString> m_coverage_note;
 
     QScrollArea* m_scroll = nullptr;
     QVBoxLayout* m_content_layout = nullptr;
@@ -190,10 +187,8 @@ private:
     QLabel* m_result_help_body = nullptr;
     QWidget* m_details_section = nullptr;
     QLabel* m_counts_label = nullptr;
-    QLabel* m_coverage_summary = nullptr;
-    QLabel* m_coverage_exceptions = nullptr;
+    CoverageLabels* m_coverage = nullptr;
     QPushButton* m_coverage_details_button = nullptr;
-    QLabel* m_coverage_note_label = nullptr;
     QTableWidget* m_coverage_table = nullptr;
     std::array<QLabel*, 7> m_package_values{};
     QVBoxLayout* m_cards_gap = nullptr;

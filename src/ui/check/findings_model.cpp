@@ -2,6 +2,7 @@
 
 #include "support/text.h"
 #include "ui/theme/glyphs.h"
+#include "ui/theme/theme.h"
 
 #include <QBrush>
 #include <QColor>
@@ -23,9 +24,9 @@ struct SeverityLook {
 // FAIL, WARN, INFO: the severity cell's text, colours and glyph.
 const std::array<SeverityLook, 3>& severity_looks() {
     static const std::array<SeverityLook, 3> looks{{
-        {u"FAIL"_s, QColor(u"#4a2028"_s), QColor(u"#ffb1be"_s), u"error"_s},
-        {u"WARN"_s, QColor(u"#4a3c1c"_s), QColor(u"#f5d78e"_s), u"warning"_s},
-        {u"INFO"_s, QColor(u"#20354a"_s), QColor(u"#abd3f3"_s), u"info"_s},
+        {u"FAIL"_s, QColor(THEME.row_fail_background), QColor(THEME.row_fail_text), u"error"_s},
+        {u"WARN"_s, QColor(THEME.row_warn_background), QColor(THEME.row_warn_text), u"warning"_s},
+        {u"INFO"_s, QColor(THEME.row_info_background), QColor(THEME.row_info_text), u"info"_s},
     }};
     return looks;
 }

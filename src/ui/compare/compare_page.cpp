@@ -19,8 +19,12 @@
 #include "ui/shell/page_links.h"
 #include "ui/theme/glyphs.h"
 #include "ui/theme/style_property.h"
+#include "ui/theme/theme.h"
+#include "ui/widgets/breakpoints.h"
 #include "ui/widgets/expandable_details.h"
+#include "ui/widgets/labels.h"
 #include "ui/widgets/metric_cards_layout.h"
+#include "ui/widgets/page_heading.h"
 #include "ui/widgets/path_input_row.h"
 #include "ui/widgets/responsive_columns_layout.h"
 #include "ui/widgets/tiny_metric_card.h"
@@ -54,7 +58,6 @@ using namespace Qt::StringLiterals;
 namespace norvale {
 namespace {
 
-constexpr int COMPACT_WIDTH = 1050;
 constexpr int ROW_HEIGHT = 30;
 constexpr int COMPACT_LIVE_ROW_HEIGHT = 27;
 constexpr int COMPACT_SAVED_ROW_HEIGHT = 24;
@@ -132,13 +135,6 @@ bool same_result(const CompareResult& a, const CompareResult& b) {
     return std::get<CompareWorkerResultPtr>(a).get() == std::get<CompareWorkerResultPtr>(b).get();
 }
 
-QLabel* make_label(const QString& text, const QString& object_name, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(object_name);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
 QPushButton* make_button(const QString& text, const QString& object_name, QWidget* parent,
                          const QString& role = {}) {
     auto* button = new QPushButton(text, parent);
@@ -166,31 +162,13 @@ QFrame* make_input_card(const QString& title, QLineEdit* field, QPushButton* but
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
-    auto* label = make_label(title, u"compareInputLabel"_s, card);
+    auto* label = make_label(title, u"compareInputLabel"_s, card, LabelOption::PlainText);
     label->setBuddy(field);
     layout->addWidget(label);
     auto* row = new PathInputRow(field, button, card);
     row->set_compact_browse(true);
     layout->addWidget(row);
     return card;
-}
-
-// The first lines of the coverage exception rows, as the Verify page shows them.
-QString coverage_details_preview_text(const CheckCoverageDisplay& display) {
-    if (display.detail_rows.empty()) {
-        return display.details_note_text.value_or(QString());
-    }
-    QStringList lines{u"Coverage exception reasons (plain language):"_s};
-    const std::size_t shown = std::min<std::size_t>(3, display.detail_rows.size());
-    for (std::size_t i = 0; i < shown; ++i) {
-        const CheckCoverageDetailRow& row = display.detail_rows[i];
-        lines << u"- %1 | %2 | %3"_s.arg(row.category_label, row.relative_path, row.reason_text);
-    }
-    if (display.detail_rows.size() > shown) {
-        lines << u"- +%1 more entries in workflow details/report text"_s.arg(display.detail_rows.size() -
-                                                                             shown);
-    }
-    return lines.join(u'\n');
 }
 
 } // namespace
@@ -318,26 +296,24 @@ QWidget* ComparePage::build_heading(QWidget* parent) {
     m_heading_panel = new QFrame(parent);
     m_heading_panel->setObjectName(u"compareHeadingPanel"_s);
     m_heading_panel->setStyleSheet(
-        u"#compareHeadingPanel { border: 1px solid #8659D7; border-radius: 10px; background: #112941; }"_s);
+        themed_sheet(u"#compareHeadingPanel { border: 1px solid @compare_purple@; border-radius: 10px; "
+                     u"background: @card_background@; }"_s));
     m_heading_layout = new QVBoxLayout(m_heading_panel);
     m_heading_layout->setContentsMargins(14, 12, 14, 12);
     m_heading_layout->setSpacing(8);
 
     m_heading_row = new QHBoxLayout();
     m_heading_row->setSpacing(12);
-    m_heading_icon = new QLabel(m_heading_panel);
-    m_heading_icon->setObjectName(u"compareHeadingIcon"_s);
-    m_heading_icon->setFixedSize(40, 40);
-    m_heading_icon->setAlignment(Qt::AlignCenter);
+    m_heading_icon = make_heading_icon(u"compareHeadingIcon"_s, m_heading_panel);
     m_heading_icon->setStyleSheet(
-        u"#compareHeadingIcon { background: #57379A; border: 1px solid #A987EC; border-radius: 20px; }"_s);
+        themed_sheet(u"#compareHeadingIcon { background: @compare_icon_background@; "
+                     u"border: 1px solid @compare_icon_border@; border-radius: 20px; }"_s));
     m_heading_row->addWidget(m_heading_icon, 0, Qt::AlignTop);
 
     m_heading_text = new QVBoxLayout();
     m_heading_text->setSpacing(2);
-    m_title = make_label(QString(), u"pageHeading"_s, m_heading_panel);
-    m_title->setProperty("accent", u"purple"_s);
-    m_subheading = make_label(QString(), u"pageSubheading"_s, m_heading_panel);
+    m_title = make_page_title(QString(), u"purple"_s, m_heading_panel, LabelOption::PlainText);
+    m_subheading = make_page_description(QString(), m_heading_panel, LabelOption::PlainText);
     m_heading_text->addWidget(m_title);
     m_heading_text->addWidget(m_subheading);
     m_heading_row->addLayout(m_heading_text, 1);
@@ -440,14 +416,16 @@ QWidget* ComparePage::build_result_panel(QWidget* parent) {
     m_result_layout->setSpacing(8);
 
     m_title_row = new QHBoxLayout();
-    m_result_title = make_label(QString(), u"compareResultTitle"_s, m_result_panel);
+    m_result_title = make_label(QString(), u"compareResultTitle"_s, m_result_panel, LabelOption::PlainText);
     m_result_title->setProperty("keepIntrinsicWidth", true);
     m_result_title->setWordWrap(true);
-    m_result_title->setStyleSheet(u"font-size: 17px; font-weight: 600; color: #eef7ff;"_s);
-    m_badge = make_label(u"RUNNING"_s, u"compareStatusBadge"_s, m_result_panel);
+    m_result_title->setStyleSheet(themed_sheet(u"font-size: 17px; font-weight: 600; color: @title_text@;"_s));
+    m_badge = make_label(u"RUNNING"_s, u"compareStatusBadge"_s, m_result_panel, LabelOption::PlainText);
     m_badge->setProperty("keepIntrinsicWidth", true);
-    m_badge->setStyleSheet(u"background: #30244E; border: 1px solid #8659D7; border-radius: 6px; "
-                           u"color: #F0E9FF; font-weight: 700; padding: 2px 8px;"_s);
+    m_badge->setStyleSheet(
+        themed_sheet(u"background: @compare_badge_background@; border: 1px solid @compare_purple@; "
+                     u"border-radius: 6px; color: @compare_accent_text@; font-weight: 700; "
+                     u"padding: 2px 8px;"_s));
     m_badge->hide();
     m_title_row->addWidget(m_result_title, 1);
     m_title_row->addWidget(m_badge, 0, Qt::AlignTop);
@@ -464,8 +442,10 @@ QWidget* ComparePage::build_result_panel(QWidget* parent) {
                                                  {u"Modified"_s, u"modified"_s},
                                                  {u"Possible Rename/Move"_s, u"renamed"_s},
                                                  {u"Unchanged"_s, u"neutral"_s}};
-    const QString value_colours[] = {u"#F0F6FF"_s, u"#F0F6FF"_s, u"#58D7A5"_s, u"#FF8A98"_s,
-                                     u"#F1B745"_s, u"#B7A1E8"_s, u"#DCEBFA"_s};
+    const QString value_colours[] = {THEME.compare_count_value,    THEME.compare_count_value,
+                                     THEME.compare_added_value,    THEME.compare_removed_value,
+                                     THEME.warning_amber,          THEME.compare_renamed_value,
+                                     THEME.compare_unchanged_value};
     for (std::size_t i = 0; i < std::size(cards); ++i) {
         TinyMetricCard* card =
             build_tiny_metric_card(cards[i].first, u"Unknown"_s, cards[i].second, m_cards_host);
@@ -475,9 +455,10 @@ QWidget* ComparePage::build_result_panel(QWidget* parent) {
     }
     m_result_layout->addWidget(m_cards_host);
 
-    m_compact_hint = make_label(QString(), u"compareCompactMetricsHint"_s, m_result_panel);
+    m_compact_hint =
+        make_label(QString(), u"compareCompactMetricsHint"_s, m_result_panel, LabelOption::PlainText);
     m_compact_hint->setProperty("class", u"helperText"_s);
-    m_compact_hint->setStyleSheet(u"color: #8ea7be;"_s);
+    m_compact_hint->setStyleSheet(themed_sheet(u"color: @muted_text@;"_s));
     m_compact_hint->hide();
     m_result_layout->addWidget(m_compact_hint);
     return m_result_panel;
@@ -488,8 +469,8 @@ QWidget* ComparePage::build_findings(QWidget* parent) {
     auto* layout = new QVBoxLayout(host);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    m_empty_label = make_label(LIVE_EMPTY_TEXT, u"compareFindingsEmpty"_s, host);
-    m_empty_label->setStyleSheet(u"color: #8ea7be;"_s);
+    m_empty_label = make_label(LIVE_EMPTY_TEXT, u"compareFindingsEmpty"_s, host, LabelOption::PlainText);
+    m_empty_label->setStyleSheet(themed_sheet(u"color: @muted_text@;"_s));
     layout->addWidget(m_empty_label);
 
     m_model = new ComparisonTableModel({u"Change"_s, u"Folder A"_s, u"Folder B"_s, u"Details"_s}, true, this);
@@ -525,7 +506,7 @@ QWidget* ComparePage::build_reports(QWidget* parent) {
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 4, 0, 0);
     layout->setSpacing(8);
-    layout->addWidget(make_label(u"Save Reports"_s, u"sectionTitle"_s, panel));
+    layout->addWidget(make_label(u"Save Reports"_s, u"sectionTitle"_s, panel, LabelOption::PlainText));
 
     auto* buttons = new QHBoxLayout();
     buttons->setSpacing(8);
@@ -553,32 +534,31 @@ QWidget* ComparePage::build_reports(QWidget* parent) {
         u"results panel; use Coverage and technical details for full evidence, or Open Comparison Details "
         u"for "
         u"full file-change review."_s,
-        u"helperText"_s, panel);
+        u"helperText"_s, panel, LabelOption::PlainText);
     layout->addWidget(build_expandable_details(u"Report format details"_s, {format_text}, panel));
 
-    m_counts_label = make_label(INITIAL_COUNTS, u"compareCountsLabel"_s, panel);
-    m_coverage_summary = make_label(INITIAL_COVERAGE_SUMMARY, u"compareCoverageSummary"_s, panel);
-    m_coverage_exceptions = make_label(INITIAL_COVERAGE_EXCEPTIONS, u"compareCoverageExceptions"_s, panel);
+    m_counts_label = make_label(INITIAL_COUNTS, u"compareCountsLabel"_s, panel, LabelOption::PlainText);
+    m_coverage = new CoverageLabels({u"compare"_s, INITIAL_COVERAGE_SUMMARY, INITIAL_COVERAGE_EXCEPTIONS,
+                                     LabelOption::PlainText, false, u"compareCoveragePreview"_s},
+                                    panel);
     auto* totals_note =
         make_label(u"Coverage totals describe recorded comparison evidence. In live compare, "
                    u"totals are across Folder A and Folder B; in saved-record compare, current "
                    u"filesystem totals may be unknown."_s,
-                   u"helperText"_s, panel);
+                   u"helperText"_s, panel, LabelOption::PlainText);
     auto* entries_note =
         make_label(u"Coverage exception counts are recorded evidence entries, not unique-file "
                    u"counts or a partition of all files."_s,
-                   u"helperText"_s, panel);
-    m_workflow_note = make_label(QString(), u"compareCoverageNote"_s, panel);
-    m_coverage_warning = make_label(QString(), u"compareCoverageWarning"_s, panel);
-    m_coverage_warning->setStyleSheet(u"color: #8ea7be;"_s);
-    m_coverage_preview = make_label(QString(), u"compareCoveragePreview"_s, panel);
-    for (QLabel* label : {m_counts_label, m_coverage_summary, m_coverage_exceptions, m_workflow_note,
-                          m_coverage_warning, m_coverage_preview}) {
+                   u"helperText"_s, panel, LabelOption::PlainText);
+    m_coverage_warning = make_label(QString(), u"compareCoverageWarning"_s, panel, LabelOption::PlainText);
+    m_coverage_warning->setStyleSheet(themed_sheet(u"color: @muted_text@;"_s));
+    m_coverage->set_warning(m_coverage_warning,
+                            [this](const QString& warning) { return shown_warning(warning); });
+    for (QLabel* label : {m_counts_label, m_coverage->summary(), m_coverage->exceptions(), m_coverage->note(),
+                          m_coverage_warning, m_coverage->preview()}) {
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     }
-    m_workflow_note->hide();
     m_coverage_warning->hide();
-    m_coverage_preview->hide();
 
     m_more_counts_host = new QWidget(panel);
     m_more_counts_layout = new MetricCardsLayout(104, 1, m_more_counts_host);
@@ -588,11 +568,11 @@ QWidget* ComparePage::build_reports(QWidget* parent) {
     m_more_counts->setObjectName(u"compareMoreCounts"_s);
     m_more_counts->hide();
 
-    m_coverage_details = build_expandable_details(u"Coverage and technical details"_s,
-                                                  {m_counts_label, m_coverage_summary, m_coverage_exceptions,
-                                                   totals_note, entries_note, m_workflow_note,
-                                                   m_coverage_warning, m_coverage_preview, m_more_counts},
-                                                  panel);
+    m_coverage_details = build_expandable_details(
+        u"Coverage and technical details"_s,
+        {m_counts_label, m_coverage->summary(), m_coverage->exceptions(), totals_note, entries_note,
+         m_coverage->note(), m_coverage_warning, m_coverage->preview(), m_more_counts},
+        panel);
     layout->addWidget(m_coverage_details);
     return panel;
 }
@@ -725,7 +705,7 @@ void ComparePage::_refresh_compare_mode_labels() {
     m_heading_icon->setAccessibleName(live ? u"Compare Live Folders icon"_s
                                            : u"Compare Saved Versions icon"_s);
     m_heading_icon->setPixmap(
-        make_glyph_pixmap(live ? u"compare"_s : u"manifest"_s, QColor(u"#F0E9FF"_s), 22));
+        make_glyph_pixmap(live ? u"compare"_s : u"manifest"_s, QColor(THEME.compare_accent_text), 22));
     const bool live_running =
         m_window.operations().slot(OperationKind::Comparison).holds_thread() &&
         m_window.operations().slot(OperationKind::Comparison).active_mode() == u"live"_s;
@@ -1201,46 +1181,23 @@ void ComparePage::_apply_compare_result_panel(const CompareResult& result) {
 
 void ComparePage::_apply_compare_coverage(const std::optional<CheckCoverageDisplay>& display) {
     if (!display) {
-        m_coverage_summary->setText(INITIAL_COVERAGE_SUMMARY);
-        m_coverage_exceptions->setText(INITIAL_COVERAGE_EXCEPTIONS);
-        m_workflow_note->clear();
-        m_workflow_note->hide();
-        m_coverage_warning->clear();
-        m_coverage_warning->setToolTip(QString());
-        m_coverage_warning->setAccessibleDescription(QString());
-        m_coverage_warning->hide();
-        m_coverage_preview->clear();
-        m_coverage_preview->hide();
-        m_coverage_rows.clear();
+        m_coverage->reset();
         return;
     }
-    m_coverage_summary->setText(display->summary_text);
-    m_coverage_exceptions->setText(display->exceptions_text);
-    const QString note = display->workflow_note_text.value_or(QString());
-    m_workflow_note->setText(note);
-    m_workflow_note->setVisible(!note.isEmpty());
-    if (display->warning_text && !display->warning_text->isEmpty()) {
-        const QString& warning = *display->warning_text;
-        QString shown = warning;
-        if (m_selected_mode == Mode::Live) {
-            if (warning.startsWith(u"Coverage evidence is unavailable"_s)) {
-                shown = u"Coverage evidence is unavailable; full folder coverage cannot be confirmed."_s;
-            } else if (warning.startsWith(u"Coverage is incomplete"_s)) {
-                shown = u"Incomplete coverage: added/removed reflect captured inventories only."_s;
-            }
+    m_coverage->show_display(*display);
+}
+
+// A live comparison's coverage warning in short; the label keeps the whole text as its tool tip.
+QString ComparePage::shown_warning(const QString& warning) const {
+    if (m_selected_mode == Mode::Live) {
+        if (warning.startsWith(u"Coverage evidence is unavailable"_s)) {
+            return u"Coverage evidence is unavailable; full folder coverage cannot be confirmed."_s;
         }
-        m_coverage_warning->setText(shown);
-        m_coverage_warning->setToolTip(warning);
-        m_coverage_warning->setAccessibleDescription(warning);
-        m_coverage_warning->show();
-    } else {
-        m_coverage_warning->clear();
-        m_coverage_warning->hide();
+        if (warning.startsWith(u"Coverage is incomplete"_s)) {
+            return u"Incomplete coverage: added/removed reflect captured inventories only."_s;
+        }
     }
-    m_coverage_rows = display->detail_rows;
-    const QString preview = coverage_details_preview_text(*display);
-    m_coverage_preview->setText(preview);
-    m_coverage_preview->setVisible(!preview.isEmpty());
+    return warning;
 }
 
 bool ComparePage::_has_current_comparison_result() const {
@@ -1383,7 +1340,7 @@ void ComparePage::_save_compare_html() {
 // ---- Fitting ---------------------------------------------------------------------------------------
 
 bool ComparePage::is_compact() const {
-    return m_window.width() < COMPACT_WIDTH;
+    return m_window.width() < COMPACT_WORKFLOW_WIDTH;
 }
 
 void ComparePage::_fit_compare_page_layout() {

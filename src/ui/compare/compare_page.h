@@ -3,6 +3,7 @@
 #include "workflows/compare_worker_results.h"
 #include "ui/operations/operation_slot.h"
 #include "ui/shell/main_window.h"
+#include "ui/widgets/coverage_labels.h"
 #include "workflows/coverage_display.h"
 #include "workflows/recent_history.h"
 
@@ -56,7 +57,7 @@ public:
     Mode selected_mode() const { return m_selected_mode; }
     Mode last_comparison_mode() const { return m_last_mode; }
     const std::optional<CompareResult>& last_result() const { return m_last_result; }
-    const std::vector<CheckCoverageDetailRow>& coverage_detail_rows() const { return m_coverage_rows; }
+    const std::vector<CheckCoverageDetailRow>& coverage_detail_rows() const { return m_coverage->rows(); }
     bool path_columns_resized_by_user() const { return m_path_columns_user_resized; }
     QList<TinyMetricCard*> metric_cards() const { return m_cards; }
     ComparisonTableModel* results_model() const { return m_model; }
@@ -76,6 +77,7 @@ public:
     void _reset_compare_result_panel();
     void _apply_compare_result_panel(const CompareResult& result);
     void _apply_compare_coverage(const std::optional<CheckCoverageDisplay>& display);
+    QString shown_warning(const QString& warning) const;
     bool _has_current_comparison_result() const;
     bool _has_current_comparison_result(const std::optional<CompareResult>& result, Mode mode) const;
     void _open_compare_details_dialog();
@@ -138,7 +140,6 @@ private:
     Mode m_selected_mode = Mode::Live;
     std::optional<CompareResult> m_last_result;
     Mode m_last_mode = Mode::SavedRecord;
-    std::vector<CheckCoverageDetailRow> m_coverage_rows;
     bool m_path_columns_user_resized = false;
     bool m_fitting_path_columns = false;
     bool m_saved_heading_in_progress_row = false;
@@ -196,11 +197,8 @@ private:
     QPushButton* m_details_button = nullptr;
     ExpandableDetails* m_coverage_details = nullptr;
     QLabel* m_counts_label = nullptr;
-    QLabel* m_coverage_summary = nullptr;
-    QLabel* m_coverage_exceptions = nullptr;
-    QLabel* m_workflow_note = nullptr;
+    CoverageLabels* m_coverage = nullptr;
     QLabel* m_coverage_warning = nullptr;
-    QLabel* m_coverage_preview = nullptr;
     ExpandableDetails* m_more_counts = nullptr;
     QWidget* m_more_counts_host = nullptr;
     MetricCardsLayout* m_more_counts_layout = nullptr;

@@ -1,5 +1,7 @@
 #include "ui/compare/comparison_table_model.h"
 
+#include "ui/theme/theme.h"
+
 #include <QBrush>
 #include <QColor>
 
@@ -9,19 +11,19 @@ namespace norvale {
 
 std::optional<ChangeColours> change_label_colours(const QString& change_label) {
     if (change_label == u"Added"_s) {
-        return ChangeColours{u"#144233"_s, u"#8de7c3"_s};
+        return ChangeColours{THEME.row_added_background, THEME.row_added_text};
     }
     if (change_label == u"Removed"_s) {
-        return ChangeColours{u"#4a2028"_s, u"#ffb1be"_s};
+        return ChangeColours{THEME.row_fail_background, THEME.row_fail_text};
     }
     if (change_label == u"Modified"_s) {
-        return ChangeColours{u"#4a3c1c"_s, u"#f5d78e"_s};
+        return ChangeColours{THEME.row_warn_background, THEME.row_warn_text};
     }
     if (change_label == u"Possible rename/move"_s) {
-        return ChangeColours{u"#32234d"_s, u"#d1bcff"_s};
+        return ChangeColours{THEME.row_renamed_background, THEME.row_renamed_text};
     }
     if (change_label == u"Unchanged"_s) {
-        return ChangeColours{u"#20354a"_s, u"#abd3f3"_s};
+        return ChangeColours{THEME.row_info_background, THEME.row_info_text};
     }
     return std::nullopt;
 }

@@ -20,29 +20,32 @@ namespace norvale {
 namespace {
 
 const QString DIALOG_SHEET = uR"(
-QDialog { background: %1; }
-* { color: %2; font-size: %3px; font-family: %4; }
+QDialog { background: @app_background@; }
+* { color: @secondary_text@; font-size: @body_size@px; font-family: @font_families@; }
 QLabel { background: transparent; }
-#dialogHeading { color: #eef7ff; font-size: 22px; font-weight: 700; }
-#dialogBodyLabel { color: #c9dcee; }
+#dialogHeading { color: @title_text@; font-size: 22px; font-weight: 700; }
+#dialogBodyLabel { color: @dialog_body_text@; }
 #dialogBodyScroll, #dialogBodyScroll > QWidget, #dialogBodyContent { background: transparent; border: none; }
-#dialogBodyEditor { background: #0c2338; border: 1px solid #2a4f71; border-radius: 8px; color: #d7e8f7;
-    padding: 8px; selection-background-color: #1e4d70; }
-QPushButton { background: #122a42; border: 1px solid #2a4d70; border-radius: 8px; padding: 8px 12px;
-    color: #deebf8; min-height: 38px; }
+#dialogBodyEditor { background: @text_box_background@; border: 1px solid @text_box_border@; border-radius: 8px;
+    color: @text_box_text@; padding: 8px; selection-background-color: @text_box_selection@; }
+QPushButton { background: @control_background@; border: 1px solid @control_border@; border-radius: 8px;
+    padding: 8px 12px; color: @control_text@; min-height: 38px; }
 #checkScrollContent QPushButton, #verifyScrollContent QPushButton, #compareScrollContent QPushButton {
     min-height: 24px; padding: 5px 10px; }
 #contextHelpButton, #compactDisclosure, QWidget #contextHelpButton, QWidget #compactDisclosure {
     min-height: 18px; padding: 3px 7px; }
-QPushButton:hover { background: #173451; }
-QPushButton[role="secondary"] { background: #13283e; border-color: #2b4b67; color: #c7d8e8; }
-QPushButton[role="secondary"]:hover { background: #18344f; }
-QPushButton[role="primary"] { background: #1687ff; border-color: #41a1ff; color: #f7fbff; font-weight: 600; }
-QPushButton[role="primary"]:hover { background: #3099ff; }
-QPushButton[role="danger"] { background: #3a232c; border-color: #884858; color: #ffd7de; }
-QPushButton[role="danger"]:hover { background: #492934; }
+QPushButton:hover { background: @control_hover@; }
+QPushButton[role="secondary"] { background: @secondary_button_background@; border-color: @secondary_button_border@;
+    color: @secondary_button_text@; }
+QPushButton[role="secondary"]:hover { background: @secondary_button_hover@; }
+QPushButton[role="primary"] { background: @primary_button_background@; border-color: @primary_button_border@;
+    color: @primary_button_text@; font-weight: 600; }
+QPushButton[role="primary"]:hover { background: @primary_button_hover@; }
+QPushButton[role="danger"] { background: @danger_button_background@; border-color: @danger_button_border@;
+    color: @danger_button_text@; }
+QPushButton[role="danger"]:hover { background: @danger_button_hover@; }
 QPushButton:focus, QPushButton[role="secondary"]:focus, QPushButton[role="primary"]:focus,
-QPushButton[role="danger"]:focus { border-color: #4aa8ff; }
+QPushButton[role="danger"]:focus { border-color: @focus_border@; }
 )"_s;
 
 // The body keeps its line breaks and runs of spaces; rich text only adds the looser line height.
@@ -85,8 +88,7 @@ QSize action_dialog_size(bool scrollable_body, std::optional<QSize> available) {
 }
 
 QString action_dialog_stylesheet(const TolvernTheme& theme) {
-    return DIALOG_SHEET.arg(theme.app_background, theme.secondary_text, QString::number(theme.body_size),
-                            style_font_families(theme));
+    return themed_sheet(DIALOG_SHEET, theme);
 }
 
 TolvernActionDialog::TolvernActionDialog(const ActionDialogRequest& request, QWidget* parent)

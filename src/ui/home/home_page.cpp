@@ -13,6 +13,8 @@
 #include "ui/shell/main_window.h"
 #include "ui/shell/page_links.h"
 #include "ui/theme/glyphs.h"
+#include "ui/theme/theme.h"
+#include "ui/widgets/breakpoints.h"
 #include "workflows/recent_history_store.h"
 
 #include <QGridLayout>
@@ -90,7 +92,7 @@ QWidget* HomePage::build_welcome(QWidget* parent) {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
     auto* icon = new QLabel(welcome);
-    icon->setPixmap(make_glyph_pixmap(u"home"_s, QColor(u"#8FD2FF"_s), 32));
+    icon->setPixmap(make_glyph_pixmap(u"home"_s, QColor(THEME.home_glyph), 32));
     icon->setFixedSize(36, 36);
     icon->setAlignment(Qt::AlignCenter);
     icon->setAccessibleName(u"Home"_s);
@@ -211,7 +213,7 @@ void HomePage::run_workflow(HomeWorkflow workflow) {
 }
 
 bool HomePage::narrow() const {
-    return width() < WIDE_WIDTH;
+    return width() < WIDE_LAYOUT_WIDTH;
 }
 
 void HomePage::_refresh_recent_lists() {
@@ -297,7 +299,7 @@ void HomePage::fit_workflow_cards() {
 }
 
 void HomePage::fit_to_width(int width) {
-    const bool is_narrow = width < WIDE_WIDTH;
+    const bool is_narrow = width < WIDE_LAYOUT_WIDTH;
     place_dashboard(is_narrow ? 1 : 2);
 
     m_cards->fit(width);

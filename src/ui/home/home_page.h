@@ -30,8 +30,6 @@ class HomePage final : public QWidget {
     Q_DISABLE_COPY_MOVE(HomePage)
 
 public:
-    static constexpr int WIDE_WIDTH = 1000;
-
     explicit HomePage(MainWindow& window, QWidget* parent = nullptr);
 
     // The recent lists and the setups table, then the starter templates and profile library, then the

@@ -4,6 +4,7 @@
 #include "support/text.h"
 #include "ui/home/home_panel_header.h"
 #include "ui/theme/glyphs.h"
+#include "ui/theme/theme.h"
 #include "workflows/home_display_names.h"
 
 #include <QHBoxLayout>
@@ -104,8 +105,9 @@ HomeProfilesPreview::HomeProfilesPreview(QWidget* parent)
     layout->setContentsMargins(9, 8, 9, 8);
     layout->setSpacing(6);
 
-    QHBoxLayout* header = home_panel_header(this, make_glyph_pixmap(u"profiles"_s, QColor(u"#66DDF2"_s), 18),
-                                            18, u"Profiles"_s, u"Profiles"_s, u"homeProfilesTitle"_s);
+    QHBoxLayout* header =
+        home_panel_header(this, make_glyph_pixmap(u"profiles"_s, QColor(THEME.profiles_glyph), 18), 18,
+                          u"Profiles"_s, u"Profiles"_s, u"homeProfilesTitle"_s);
     m_manager_link =
         home_link_button(u"homeProfilesManagerLink"_s, u"Open the full Profiles manager."_s, this);
     header->addWidget(m_manager_link);

@@ -1,6 +1,7 @@
 #include "ui/home/home_recent_activity.h"
 
 #include "ui/theme/glyphs.h"
+#include "ui/theme/theme.h"
 #include "ui/widgets/wrapping_layout.h"
 #include "workflows/home_display_names.h"
 
@@ -84,7 +85,7 @@ QWidget* HomeRecentActivity::build_panel(const QString& title, const QString& gl
     auto* header = new QHBoxLayout();
     header->setSpacing(6);
     auto* icon = new QLabel(panel);
-    icon->setPixmap(make_glyph_pixmap(glyph, QColor(u"#53b7ff"_s), 14));
+    icon->setPixmap(make_glyph_pixmap(glyph, QColor(THEME.activity_glyph), 14));
     header->addWidget(icon);
     auto* title_label = new QLabel(title, panel);
     title_label->setObjectName(u"activityTitle"_s);

@@ -3,6 +3,7 @@
 #include "ui/home/home_panel_header.h"
 #include "ui/home/home_result_details_dialog.h"
 #include "ui/home/home_workflow_icons.h"
+#include "ui/widgets/breakpoints.h"
 #include "workflows/home_display_names.h"
 #include "workflows/home_recent_checks.h"
 #include "workflows/recent_check_time.h"
@@ -143,7 +144,7 @@ void HomeRecentResults::fill(const std::vector<RecentCheckEntry>& entries, bool 
 }
 
 bool HomeRecentResults::fit_columns(int page_width) {
-    const bool narrow = page_width < WIDE_WIDTH;
+    const bool narrow = page_width < WIDE_LAYOUT_WIDTH;
     if (narrow) {
         for (int column : {DateColumn, ActionColumn, ProfileColumn}) {
             m_table->setColumnHidden(column, true);

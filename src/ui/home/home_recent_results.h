@@ -23,8 +23,6 @@ class HomeRecentResults final : public QFrame {
     Q_DISABLE_COPY_MOVE(HomeRecentResults)
 
 public:
-    static constexpr int WIDE_WIDTH = 1000;
-
     // `dialog_parent` owns the details dialog once it exists.
     HomeRecentResults(QWidget* dialog_parent, QWidget* parent = nullptr);
 

@@ -1,5 +1,7 @@
 #include "ui/home/home_result_details_dialog.h"
 
+#include "ui/theme/theme.h"
+
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -15,15 +17,16 @@ HomeResultDetailsDialog::HomeResultDetailsDialog(QWidget* parent)
     setAccessibleName(u"Retained Check Outcome Details"_s);
     setMinimumWidth(420);
     setModal(false);
-    setStyleSheet(
-        u"QDialog { background: #0B1826; color: #EDF6FF; }"
-        u"QLabel { color: #EDF6FF; background: transparent; }"
+    setStyleSheet(themed_sheet(
+        u"QDialog { background: @app_background@; color: @bright_text@; }"
+        u"QLabel { color: @bright_text@; background: transparent; }"
         u"#homeResultDetailsHeading { font-size: 14px; font-weight: 700; }"
-        u"#homeResultDetailsText { background: #10283A; border: 1px solid #2A5875; border-radius: 6px;"
-        u" padding: 8px; }"
-        u"QPushButton { background: #16364C; border: 1px solid #3C6E8D; border-radius: 6px;"
-        u" padding: 5px 12px; color: #EDF6FF; }"
-        u"QPushButton:focus { border: 2px solid #73C8FF; }"_s);
+        u"#homeResultDetailsText { background: @result_panel_background@; border: 1px solid "
+        u"@result_panel_border@;"
+        u" border-radius: 6px; padding: 8px; }"
+        u"QPushButton { background: @details_button_background@; border: 1px solid @details_button_border@;"
+        u" border-radius: 6px; padding: 5px 12px; color: @bright_text@; }"
+        u"QPushButton:focus { border: 2px solid @details_button_focus@; }"_s));
 
     auto* layout = new QVBoxLayout(this);
     auto* heading = new QLabel(u"Historical Check outcome"_s, this);

@@ -2,6 +2,7 @@
 
 #include "ui/home/home_workflow_icons.h"
 #include "ui/theme/style_property.h"
+#include "ui/widgets/breakpoints.h"
 
 #include <QBoxLayout>
 #include <QGridLayout>
@@ -121,7 +122,7 @@ HomeWorkflowCards::HomeWorkflowCards(QWidget* parent)
 }
 
 void HomeWorkflowCards::fit(int page_width) {
-    const int columns = page_width >= THREE_COLUMN_WIDTH ? 3 : page_width >= TWO_COLUMN_WIDTH ? 2 : 1;
+    const int columns = page_width >= WIDE_LAYOUT_WIDTH ? 3 : page_width >= TWO_COLUMN_WIDTH ? 2 : 1;
     if (columns != m_columns) {
         place_cards(columns);
     }

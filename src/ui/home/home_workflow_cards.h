@@ -63,7 +63,6 @@ class HomeWorkflowCards final : public QWidget {
     Q_DISABLE_COPY_MOVE(HomeWorkflowCards)
 
 public:
-    static constexpr int THREE_COLUMN_WIDTH = 1000;
     static constexpr int TWO_COLUMN_WIDTH = 440;
 
     explicit HomeWorkflowCards(QWidget* parent = nullptr);

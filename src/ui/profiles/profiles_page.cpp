@@ -23,7 +23,10 @@
 #include "ui/theme/glyphs.h"
 #include "ui/theme/style_property.h"
 #include "ui/theme/theme.h"
+#include "ui/widgets/breakpoints.h"
 #include "ui/widgets/expandable_details.h"
+#include "ui/widgets/labels.h"
+#include "ui/widgets/page_heading.h"
 #include "ui/widgets/workflow_scroll.h"
 #include "ui/widgets/wrapping_layout.h"
 #include "workflows/recent_history_store.h"
@@ -61,15 +64,6 @@ const QString NO_SELECTION_PURPOSE = u"Select a profile to view its purpose."_s;
 const QString PROFILE_MISSING = u"The selected profile is no longer available."_s;
 const QString FILE_UNREADABLE = u"This profile file could not be read."_s;
 const QString TEMPLATE_GONE = u"Starter template is not available."_s;
-
-QLabel* make_label(const QString& text, const QString& object_name, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    if (!object_name.isEmpty()) {
-        label->setObjectName(object_name);
-    }
-    label->setWordWrap(true);
-    return label;
-}
 
 QPushButton* make_button(const QString& text, const QString& object_name, bool primary, QWidget* parent) {
     auto* button = new QPushButton(text, parent);
@@ -202,9 +196,7 @@ void ProfilesPage::build_ui() {
     layout->setSpacing(THEME.spacing_md);
 
     auto* heading_row = new QHBoxLayout();
-    auto* heading = new QLabel(u"Profiles"_s, content);
-    heading->setObjectName(u"pageHeading"_s);
-    heading->setProperty("accent", u"cyan"_s);
+    QLabel* heading = make_page_title(u"Profiles"_s, u"cyan"_s, content);
     heading_row->addWidget(heading, 1, Qt::AlignTop);
     m_help = build_context_help_panel({u"check.profile"_s, u"check.starter_template"_s},
                                       u"What does this mean?"_s, content);
@@ -275,11 +267,11 @@ QWidget* ProfilesPage::build_library_tab() {
     layout->setContentsMargins(THEME.spacing_md, THEME.spacing_md, THEME.spacing_md, THEME.spacing_md);
     layout->setSpacing(THEME.spacing_sm);
 
-    auto* intro =
-        make_label(u"Personal profiles can be used, edited, copied, or tested."_s, u"helperText"_s, tab);
+    auto* intro = make_label(u"Personal profiles can be used, edited, copied, or tested."_s, u"helperText"_s,
+                             tab, LabelOption::WordWrap);
     m_window.guidance().register_optional_guidance(intro);
     layout->addWidget(intro);
-    m_library_status = make_label(QString(), u"profileLibraryStatus"_s, tab);
+    m_library_status = make_label(QString(), u"profileLibraryStatus"_s, tab, LabelOption::WordWrap);
     m_library_status->setVisible(false);
     layout->addWidget(m_library_status);
 
@@ -289,7 +281,7 @@ QWidget* ProfilesPage::build_library_tab() {
     empty_layout->setContentsMargins(0, 0, 0, 0);
     empty_layout->addWidget(make_label(
         u"No saved profiles yet. Start with a blank profile, choose a Starter Template, or import a Profile."_s,
-        u"profileEmptyStateText"_s, m_empty_state));
+        u"profileEmptyStateText"_s, m_empty_state, LabelOption::WordWrap));
     m_starting_point_button =
         make_button(u"Choose Starting Point"_s, u"profileChooseStartingPoint"_s, true, m_empty_state);
     empty_layout->addWidget(m_starting_point_button, 0, Qt::AlignLeft);
@@ -315,7 +307,8 @@ QWidget* ProfilesPage::build_library_tab() {
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setAccessibleName(u"Saved profiles"_s);
     list_layout->addWidget(m_list, 1);
-    m_no_match = make_label(u"No profiles match this search."_s, u"helperText"_s, m_list_panel);
+    m_no_match =
+        make_label(u"No profiles match this search."_s, u"helperText"_s, m_list_panel, LabelOption::WordWrap);
     m_no_match->setAlignment(Qt::AlignCenter);
     m_no_match->setVisible(false);
     list_layout->addWidget(m_no_match);
@@ -325,10 +318,11 @@ QWidget* ProfilesPage::build_library_tab() {
     auto* card_layout = new QVBoxLayout(card);
     card_layout->setContentsMargins(THEME.spacing_lg, THEME.spacing_md, THEME.spacing_lg, THEME.spacing_md);
     card_layout->setSpacing(THEME.spacing_sm);
-    m_selected_name = make_label(NO_SELECTION_NAME, u"profileSelectedName"_s, card);
-    m_origin = make_label(u"Origin: none selected"_s, u"helperText"_s, card);
-    m_purpose = make_label(NO_SELECTION_PURPOSE, u"profilePurpose"_s, card);
-    m_checks = make_label(u"Select a profile to view details."_s, u"profileChecksSummary"_s, card);
+    m_selected_name = make_label(NO_SELECTION_NAME, u"profileSelectedName"_s, card, LabelOption::WordWrap);
+    m_origin = make_label(u"Origin: none selected"_s, u"helperText"_s, card, LabelOption::WordWrap);
+    m_purpose = make_label(NO_SELECTION_PURPOSE, u"profilePurpose"_s, card, LabelOption::WordWrap);
+    m_checks = make_label(u"Select a profile to view details."_s, u"profileChecksSummary"_s, card,
+                          LabelOption::WordWrap);
     m_checks->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     card_layout->addWidget(m_selected_name);
     card_layout->addWidget(m_origin);
@@ -358,10 +352,11 @@ QWidget* ProfilesPage::build_library_tab() {
     more_layout->addWidget(m_browse_templates_button);
     card_layout->addWidget(more);
 
-    m_metadata_text =
-        make_label(u"Profile ID, timestamps, and location are not available."_s, u"helperText"_s, card);
+    m_metadata_text = make_label(u"Profile ID, timestamps, and location are not available."_s,
+                                 u"helperText"_s, card, LabelOption::WordWrap);
     m_metadata_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_location = make_label(u"Saved location: none selected"_s, u"profileSavedLocation"_s, card);
+    m_location = make_label(u"Saved location: none selected"_s, u"profileSavedLocation"_s, card,
+                            LabelOption::WordWrap);
     m_location->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_copy_location_button = make_button(u"Copy Location"_s, u"profileCopyLocationButton"_s, false, card);
     m_metadata = build_expandable_details(u"Profile metadata and saved location"_s,
@@ -394,11 +389,11 @@ QWidget* ProfilesPage::build_templates_tab() {
     auto* layout = new QVBoxLayout(tab);
     layout->setContentsMargins(THEME.spacing_md, THEME.spacing_md, THEME.spacing_md, THEME.spacing_md);
     layout->setSpacing(THEME.spacing_sm);
-    auto* intro =
-        make_label(u"Protected starting points; review active checks before use."_s, u"helperText"_s, tab);
+    auto* intro = make_label(u"Protected starting points; review active checks before use."_s,
+                             u"helperText"_s, tab, LabelOption::WordWrap);
     m_window.guidance().register_optional_guidance(intro);
     layout->addWidget(intro);
-    m_template_hint = make_label(QString(), u"starterTemplateHint"_s, tab);
+    m_template_hint = make_label(QString(), u"starterTemplateHint"_s, tab, LabelOption::WordWrap);
     m_template_hint->setVisible(false);
     layout->addWidget(m_template_hint);
 
@@ -425,8 +420,8 @@ QWidget* ProfilesPage::build_templates_tab() {
     m_template_table->setAccessibleName(u"Starter templates"_s);
     m_template_table->setColumnHidden(2, true);
     m_template_table->setColumnHidden(3, true);
-    m_template_no_match =
-        make_label(u"No starter templates match this search."_s, u"helperText"_s, m_template_stack);
+    m_template_no_match = make_label(u"No starter templates match this search."_s, u"helperText"_s,
+                                     m_template_stack, LabelOption::WordWrap);
     m_template_no_match->setAlignment(Qt::AlignCenter);
     m_template_stack->addWidget(m_template_table);
     m_template_stack->addWidget(m_template_no_match);
@@ -435,9 +430,10 @@ QWidget* ProfilesPage::build_templates_tab() {
     auto* card_layout = new QVBoxLayout(card);
     card_layout->setContentsMargins(THEME.spacing_lg, THEME.spacing_md, THEME.spacing_lg, THEME.spacing_md);
     card_layout->setSpacing(THEME.spacing_sm);
-    m_template_name = make_label(u"No template selected"_s, u"profileSelectedName"_s, card);
-    m_template_purpose = make_label(QString(), u"profilePurpose"_s, card);
-    m_template_checks = make_label(QString(), u"profileChecksSummary"_s, card);
+    m_template_name =
+        make_label(u"No template selected"_s, u"profileSelectedName"_s, card, LabelOption::WordWrap);
+    m_template_purpose = make_label(QString(), u"profilePurpose"_s, card, LabelOption::WordWrap);
+    m_template_checks = make_label(QString(), u"profileChecksSummary"_s, card, LabelOption::WordWrap);
     m_template_checks->setTextInteractionFlags(Qt::TextSelectableByMouse);
     card_layout->addWidget(m_template_name);
     card_layout->addWidget(m_template_purpose);
@@ -459,7 +455,7 @@ QWidget* ProfilesPage::build_templates_tab() {
     actions_layout->addWidget(m_template_preview_button);
     actions_layout->addWidget(m_template_customize_button);
     card_layout->addWidget(actions);
-    m_template_details_text = make_label(QString(), u"helperText"_s, card);
+    m_template_details_text = make_label(QString(), u"helperText"_s, card, LabelOption::WordWrap);
     m_template_details_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_template_details =
         build_expandable_details(u"Template details, limits, and notes"_s, {m_template_details_text}, card);
@@ -1392,7 +1388,7 @@ void ProfilesPage::resizeEvent(QResizeEvent* event) {
 }
 
 void ProfilesPage::fit_page() {
-    const bool narrow = m_window.width() < NARROW_WINDOW_WIDTH;
+    const bool narrow = m_window.width() < WIDE_LAYOUT_WIDTH;
     const int viewport_width = m_scroll->viewport()->width();
     const int available = std::max(340, viewport_width - 54);
     // Full width when narrow, inside the page margins so the page never scrolls sideways.

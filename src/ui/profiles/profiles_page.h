@@ -44,7 +44,6 @@ class ProfilesPage final : public QWidget {
     Q_DISABLE_COPY_MOVE(ProfilesPage)
 
 public:
-    static constexpr int NARROW_WINDOW_WIDTH = 1000;
     inline static const QString PROFILE_FILE_FILTER =
         QStringLiteral("Norvale Profile (*.json);;JSON Files (*.json);;All Files (*)");
 

@@ -21,6 +21,7 @@
 #include "ui/theme/style_property.h"
 #include "ui/theme/theme.h"
 #include "ui/verify/verify_page.h"
+#include "ui/widgets/labels.h"
 #include "ui/widgets/workflow_scroll.h"
 #include "workflows/guidance_rules.h"
 #include "workflows/recent_history_store.h"
@@ -40,15 +41,6 @@
 using namespace Qt::StringLiterals;
 
 namespace norvale {
-namespace {
-
-QLabel* make_label(const QString& text, const QString& object_name, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(object_name);
-    return label;
-}
-
-} // namespace
 
 MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent) {
@@ -250,7 +242,7 @@ QWidget* MainWindow::build_sidebar() {
 
     for (const auto& [text, glyph] :
          {std::pair{u"Settings"_s, u"settings"_s}, std::pair{u"Help / About"_s, u"help"_s}}) {
-        auto* button = new QPushButton(make_glyph_icon(glyph, QColor(u"#b5cbdf"_s), 16), text, sidebar);
+        auto* button = new QPushButton(make_glyph_icon(glyph, QColor(THEME.nav_glyph), 16), text, sidebar);
         button->setObjectName(u"navButton"_s);
         button->setIconSize(QSize(16, 16));
         button->setAccessibleName(text);
@@ -274,7 +266,7 @@ QWidget* MainWindow::build_sidebar() {
     card_layout->setContentsMargins(10, 8, 10, 8);
     card_layout->setSpacing(8);
     auto* status_glyph = new QLabel(card);
-    status_glyph->setPixmap(make_glyph_pixmap(u"status"_s, QColor(u"#2ad18a"_s), 16));
+    status_glyph->setPixmap(make_glyph_pixmap(u"status"_s, QColor(THEME.success_green), 16));
     status_glyph->setAlignment(Qt::AlignTop);
     card_layout->addWidget(status_glyph);
     auto* card_text = new QVBoxLayout();
@@ -305,7 +297,7 @@ QWidget* MainWindow::build_content_shell() {
     banner_layout->setContentsMargins(14, 10, 14, 10);
     banner_layout->setSpacing(10);
     auto* banner_glyph = new QLabel(m_guidance_banner);
-    banner_glyph->setPixmap(make_glyph_pixmap(u"status"_s, QColor(u"#2f9bff"_s), 18));
+    banner_glyph->setPixmap(make_glyph_pixmap(u"status"_s, QColor(THEME.default_accent), 18));
     banner_layout->addWidget(banner_glyph);
     m_guidance_text = make_label(u"Know your delivery is ready before you send it."_s, u"topStatusText"_s,
                                  m_guidance_banner);
@@ -402,7 +394,7 @@ void MainWindow::refresh_navigation() {
     for (const NavEntry& entry : m_nav_entries) {
         const bool active = entry.page == shown && (!entry.mode || *entry.mode == m_compare_mode);
         entry.button->setIcon(
-            make_glyph_icon(entry.glyph, QColor(active ? accent_color(entry.accent) : u"#b5cbdf"_s), 16));
+            make_glyph_icon(entry.glyph, QColor(active ? accent_color(entry.accent) : THEME.nav_glyph), 16));
         set_style_property(entry.button, "active", active);
     }
     m_guidance_text->setText(page_name(shown) + u" - guided workflow"_s);

@@ -13,9 +13,10 @@ namespace {
 // Families that stand in for Segoe UI where Windows fonts are missing, closest relative first.
 const QStringList FALLBACK_FAMILIES = {u"Inter"_s, u"Noto Sans"_s, u"Cantarell"_s, u"DejaVu Sans"_s};
 
-// Replaces every "@token@" of a sheet template with the theme's value, so a token change reaches every
-// sheet that uses it.
-QString fill_tokens(QString sheet, const TolvernTheme& t) {
+} // namespace
+
+// A token change reaches every sheet that uses it.
+QString themed_sheet(QString sheet, const TolvernTheme& t) {
     const std::pair<QString, QString> tokens[] = {
         {u"app_background"_s, t.app_background},
         {u"sidebar_background"_s, t.sidebar_background},
@@ -32,6 +33,96 @@ QString fill_tokens(QString sheet, const TolvernTheme& t) {
         {u"primary_text"_s, t.primary_text},
         {u"secondary_text"_s, t.secondary_text},
         {u"muted_text"_s, t.muted_text},
+        {u"bright_text"_s, t.bright_text},
+        {u"title_text"_s, t.title_text},
+        {u"detail_text"_s, t.detail_text},
+        {u"error_text"_s, t.error_text},
+        {u"default_accent"_s, t.default_accent},
+        {u"nav_glyph"_s, t.nav_glyph},
+        {u"card_background"_s, t.card_background},
+        {u"dialog_content_background"_s, t.dialog_content_background},
+        {u"dialog_content_border"_s, t.dialog_content_border},
+        {u"dialog_question_text"_s, t.dialog_question_text},
+        {u"metric_value_text"_s, t.metric_value_text},
+        {u"check_info_value"_s, t.check_info_value},
+        {u"check_warning_value"_s, t.check_warning_value},
+        {u"check_failure_value"_s, t.check_failure_value},
+        {u"verify_matched_value"_s, t.verify_matched_value},
+        {u"verify_changed_value"_s, t.verify_changed_value},
+        {u"verify_warning_value"_s, t.verify_warning_value},
+        {u"compare_count_value"_s, t.compare_count_value},
+        {u"compare_added_value"_s, t.compare_added_value},
+        {u"compare_removed_value"_s, t.compare_removed_value},
+        {u"compare_renamed_value"_s, t.compare_renamed_value},
+        {u"compare_unchanged_value"_s, t.compare_unchanged_value},
+        {u"result_panel_background"_s, t.result_panel_background},
+        {u"result_panel_border"_s, t.result_panel_border},
+        {u"pass_panel_background"_s, t.pass_panel_background},
+        {u"check_pass_panel_border"_s, t.check_pass_panel_border},
+        {u"check_warn_panel_background"_s, t.check_warn_panel_background},
+        {u"check_warn_panel_border"_s, t.check_warn_panel_border},
+        {u"check_fail_panel_background"_s, t.check_fail_panel_background},
+        {u"check_fail_panel_border"_s, t.check_fail_panel_border},
+        {u"check_cancelled_panel_background"_s, t.check_cancelled_panel_background},
+        {u"check_cancelled_panel_border"_s, t.check_cancelled_panel_border},
+        {u"check_error_outcome"_s, t.check_error_outcome},
+        {u"verify_pass_panel_border"_s, t.verify_pass_panel_border},
+        {u"verify_fail_panel_background"_s, t.verify_fail_panel_background},
+        {u"verify_fail_panel_border"_s, t.verify_fail_panel_border},
+        {u"verify_warn_panel_background"_s, t.verify_warn_panel_background},
+        {u"verify_warn_panel_border"_s, t.verify_warn_panel_border},
+        {u"verify_cancelled_panel_background"_s, t.verify_cancelled_panel_background},
+        {u"verify_cancelled_panel_border"_s, t.verify_cancelled_panel_border},
+        {u"verify_running_panel_background"_s, t.verify_running_panel_background},
+        {u"verify_running_panel_border"_s, t.verify_running_panel_border},
+        {u"verify_ready_badge"_s, t.verify_ready_badge},
+        {u"verify_running_badge"_s, t.verify_running_badge},
+        {u"verify_mismatch_badge"_s, t.verify_mismatch_badge},
+        {u"row_fail_background"_s, t.row_fail_background},
+        {u"row_fail_text"_s, t.row_fail_text},
+        {u"row_warn_background"_s, t.row_warn_background},
+        {u"row_warn_text"_s, t.row_warn_text},
+        {u"row_info_background"_s, t.row_info_background},
+        {u"row_info_text"_s, t.row_info_text},
+        {u"row_added_background"_s, t.row_added_background},
+        {u"row_added_text"_s, t.row_added_text},
+        {u"row_renamed_background"_s, t.row_renamed_background},
+        {u"row_renamed_text"_s, t.row_renamed_text},
+        {u"home_glyph"_s, t.home_glyph},
+        {u"profiles_glyph"_s, t.profiles_glyph},
+        {u"activity_glyph"_s, t.activity_glyph},
+        {u"verify_glyph"_s, t.verify_glyph},
+        {u"compare_accent_text"_s, t.compare_accent_text},
+        {u"compare_badge_background"_s, t.compare_badge_background},
+        {u"compare_icon_background"_s, t.compare_icon_background},
+        {u"compare_icon_border"_s, t.compare_icon_border},
+        {u"control_background"_s, t.control_background},
+        {u"control_border"_s, t.control_border},
+        {u"control_text"_s, t.control_text},
+        {u"control_hover"_s, t.control_hover},
+        {u"secondary_button_background"_s, t.secondary_button_background},
+        {u"secondary_button_border"_s, t.secondary_button_border},
+        {u"secondary_button_text"_s, t.secondary_button_text},
+        {u"secondary_button_hover"_s, t.secondary_button_hover},
+        {u"primary_button_background"_s, t.primary_button_background},
+        {u"primary_button_border"_s, t.primary_button_border},
+        {u"primary_button_text"_s, t.primary_button_text},
+        {u"primary_button_hover"_s, t.primary_button_hover},
+        {u"danger_button_background"_s, t.danger_button_background},
+        {u"danger_button_border"_s, t.danger_button_border},
+        {u"danger_button_text"_s, t.danger_button_text},
+        {u"danger_button_hover"_s, t.danger_button_hover},
+        {u"focus_border"_s, t.focus_border},
+        {u"details_button_background"_s, t.details_button_background},
+        {u"details_button_border"_s, t.details_button_border},
+        {u"details_button_focus"_s, t.details_button_focus},
+        {u"menu_selected_background"_s, t.menu_selected_background},
+        {u"menu_disabled_text"_s, t.menu_disabled_text},
+        {u"dialog_body_text"_s, t.dialog_body_text},
+        {u"text_box_background"_s, t.text_box_background},
+        {u"text_box_border"_s, t.text_box_border},
+        {u"text_box_text"_s, t.text_box_text},
+        {u"text_box_selection"_s, t.text_box_selection},
         {u"body_size"_s, QString::number(t.body_size)},
         {u"helper_size"_s, QString::number(t.helper_size)},
         {u"font_families"_s, style_font_families(t)},
@@ -41,6 +132,8 @@ QString fill_tokens(QString sheet, const TolvernTheme& t) {
     }
     return sheet;
 }
+
+namespace {
 
 // Vertical scroll bars look the same in the main window and in the profile dialogs.
 const QString VERTICAL_SCROLL_BARS = uR"(
@@ -342,7 +435,7 @@ QString accent_color(const QString& accent, const TolvernTheme& theme) {
     if (accent == u"cyan"_s) {
         return theme.profile_cyan;
     }
-    return u"#2f9bff"_s;
+    return theme.default_accent;
 }
 
 QStringList interface_font_families(const TolvernTheme& theme) {
@@ -376,11 +469,11 @@ QString style_font_families(const TolvernTheme& theme) {
 }
 
 QString main_style_sheet(const TolvernTheme& theme) {
-    return fill_tokens(MAIN_SHEET + VERTICAL_SCROLL_BARS, theme);
+    return themed_sheet(MAIN_SHEET + VERTICAL_SCROLL_BARS, theme);
 }
 
 QString profile_dialog_stylesheet(const TolvernTheme& theme) {
-    return fill_tokens(PROFILE_DIALOG_SHEET + VERTICAL_SCROLL_BARS, theme);
+    return themed_sheet(PROFILE_DIALOG_SHEET + VERTICAL_SCROLL_BARS, theme);
 }
 
 void apply_main_theme(QWidget* window) {

@@ -17,9 +17,13 @@
 #include "ui/shell/page_links.h"
 #include "ui/theme/glyphs.h"
 #include "ui/theme/style_property.h"
+#include "ui/theme/theme.h"
 #include "ui/verify/verification_findings_model.h"
 #include "ui/verify/verification_findings_table.h"
+#include "ui/widgets/breakpoints.h"
 #include "ui/widgets/expandable_details.h"
+#include "ui/widgets/labels.h"
+#include "ui/widgets/page_heading.h"
 #include "ui/widgets/path_input_row.h"
 #include "ui/widgets/tiny_metric_card.h"
 #include "ui/widgets/workflow_scroll.h"
@@ -57,7 +61,6 @@ namespace norvale {
 namespace {
 
 const QString SAVED_RECORD_FILTER = u"Saved Record (*.json);;JSON Files (*.json);;All Files (*)"_s;
-constexpr int NARROW_HEADING_WIDTH = 1050;
 constexpr int WIDE_INPUTS_WIDTH = 1100;
 
 const std::array<QString, 6> CARD_TITLES = {u"Expected Files"_s, u"Actual Files"_s,     u"Matched Files"_s,
@@ -72,21 +75,21 @@ struct ToneTint {
 
 ToneTint tone_tint(const QString& tone) {
     if (tone == u"pass"_s) {
-        return {u"#14352C"_s, u"#2F9F74"_s};
+        return {THEME.pass_panel_background, THEME.verify_pass_panel_border};
     }
     if (tone == u"mismatch"_s || tone == u"error"_s) {
-        return {u"#3F2026"_s, u"#B35662"_s};
+        return {THEME.verify_fail_panel_background, THEME.verify_fail_panel_border};
     }
     if (tone == u"incomplete"_s || tone == u"rejected"_s) {
-        return {u"#3F3314"_s, u"#AD8A2D"_s};
+        return {THEME.verify_warn_panel_background, THEME.verify_warn_panel_border};
     }
     if (tone == u"cancelled"_s) {
-        return {u"#33271C"_s, u"#A6783C"_s};
+        return {THEME.verify_cancelled_panel_background, THEME.verify_cancelled_panel_border};
     }
     if (tone == u"running"_s) {
-        return {u"#123348"_s, u"#2782A2"_s};
+        return {THEME.verify_running_panel_background, THEME.verify_running_panel_border};
     }
-    return {u"#10283A"_s, u"#2A5875"_s};
+    return {THEME.result_panel_background, THEME.result_panel_border};
 }
 
 // Compares like paths: case is folded only where the file system ignores it.
@@ -97,14 +100,6 @@ QString normalized_input_path(const QString& path) {
 #else
     return resolved;
 #endif
-}
-
-QLabel* make_label(const QString& text, const QString& object_name, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(object_name);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
 }
 
 QFrame* make_panel(const QString& object_name, QWidget* parent) {
@@ -170,20 +165,17 @@ QWidget* VerifyPage::build_heading_panel(QWidget* parent) {
     m_heading_layout->setHorizontalSpacing(12);
     m_heading_layout->setVerticalSpacing(4);
 
-    m_heading_icon = new QLabel(m_heading_panel);
-    m_heading_icon->setObjectName(u"verifyHeadingIcon"_s);
+    m_heading_icon = make_heading_icon(u"verifyHeadingIcon"_s, m_heading_panel);
     m_heading_icon->setProperty("keepIntrinsicWidth", true);
-    m_heading_icon->setFixedSize(40, 40);
-    m_heading_icon->setAlignment(Qt::AlignCenter);
-    m_heading_icon->setPixmap(make_glyph_pixmap(u"verify"_s, QColor(u"#E0FFFC"_s), 22));
+    m_heading_icon->setPixmap(make_glyph_pixmap(u"verify"_s, QColor(THEME.verify_glyph), 22));
     m_heading_icon->setStyleSheet(
         u"#verifyHeadingIcon { background: %1; border-radius: 20px; }"_s.arg(THEME.verify_teal));
     m_heading_icon->setAccessibleName(u"Verify Folder icon"_s);
 
-    m_heading_title = make_label(u"Verify Folder"_s, u"pageHeading"_s, m_heading_panel);
-    m_heading_title->setProperty("accent", u"teal"_s);
-    m_subheading = make_label(u"Compare a current folder with an earlier Saved Record."_s,
-                              u"pageSubheading"_s, m_heading_panel);
+    m_heading_title = make_page_title(u"Verify Folder"_s, u"teal"_s, m_heading_panel,
+                                      LabelOption::WordWrap | LabelOption::PlainText);
+    m_subheading = make_page_description(u"Compare a current folder with an earlier Saved Record."_s,
+                                         m_heading_panel, LabelOption::WordWrap | LabelOption::PlainText);
     m_window.guidance().register_optional_guidance(m_subheading);
 
     m_guidance_toggle = make_guidance_toggle(u"verifyGuidanceToggle"_s, m_heading_panel);
@@ -217,7 +209,8 @@ QWidget* VerifyPage::build_inputs_panel(QWidget* parent) {
         auto* column = new QVBoxLayout(group);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(4);
-        column->addWidget(make_label(title, u"sectionTitle"_s, group));
+        column->addWidget(
+            make_label(title, u"sectionTitle"_s, group, LabelOption::WordWrap | LabelOption::PlainText));
         edit = new QLineEdit(group);
         edit->setObjectName(u"pathInput"_s);
         edit->setPlaceholderText(placeholder);
@@ -306,9 +299,10 @@ QWidget* VerifyPage::build_result_panel(QWidget* parent) {
 
     auto* title_row = new QHBoxLayout();
     title_row->setSpacing(10);
-    m_result_title = make_label(QString(), u"verifyResultTitle"_s, m_result_panel);
+    m_result_title = make_label(QString(), u"verifyResultTitle"_s, m_result_panel,
+                                LabelOption::WordWrap | LabelOption::PlainText);
     m_result_title->setFocusPolicy(Qt::TabFocus);
-    m_result_title->setStyleSheet(u"font-size: 18px; font-weight: 700; color: #eef7ff;"_s);
+    m_result_title->setStyleSheet(themed_sheet(u"font-size: 18px; font-weight: 700; color: @title_text@;"_s));
     m_badge = new QLabel(m_result_panel);
     m_badge->setObjectName(u"verifyStatusBadge"_s);
     m_badge->setProperty("keepIntrinsicWidth", true);
@@ -318,7 +312,8 @@ QWidget* VerifyPage::build_result_panel(QWidget* parent) {
     title_row->addWidget(m_badge, 0, Qt::AlignRight | Qt::AlignVCenter);
     layout->addLayout(title_row);
 
-    m_result_message = make_label(QString(), u"verifyResultMessage"_s, m_result_panel);
+    m_result_message = make_label(QString(), u"verifyResultMessage"_s, m_result_panel,
+                                  LabelOption::WordWrap | LabelOption::PlainText);
     layout->addWidget(m_result_message);
 
     auto* cards = new QWidget(m_result_panel);
@@ -332,8 +327,9 @@ QWidget* VerifyPage::build_result_panel(QWidget* parent) {
     place_cards(true);
     layout->addWidget(cards);
 
-    m_coverage_warning = make_label(QString(), u"verifyCoverageWarning"_s, m_result_panel);
-    m_coverage_warning->setStyleSheet(u"color: #f4c36d;"_s);
+    m_coverage_warning = make_label(QString(), u"verifyCoverageWarning"_s, m_result_panel,
+                                    LabelOption::WordWrap | LabelOption::PlainText);
+    m_coverage_warning->setStyleSheet(themed_sheet(u"color: @verify_warning_value@;"_s));
     m_coverage_warning->setVisible(false);
     layout->addWidget(m_coverage_warning);
     return m_result_panel;
@@ -344,8 +340,10 @@ QWidget* VerifyPage::build_findings_panel(QWidget* parent) {
     auto* layout = new QVBoxLayout(m_findings_panel);
     layout->setContentsMargins(0, 4, 0, 4);
     layout->setSpacing(8);
-    layout->addWidget(make_label(u"Findings"_s, u"sectionTitle"_s, m_findings_panel));
-    m_findings_empty = make_label(QString(), u"helperText"_s, m_findings_panel);
+    layout->addWidget(make_label(u"Findings"_s, u"sectionTitle"_s, m_findings_panel,
+                                 LabelOption::WordWrap | LabelOption::PlainText));
+    m_findings_empty = make_label(QString(), u"helperText"_s, m_findings_panel,
+                                  LabelOption::WordWrap | LabelOption::PlainText);
     m_findings_empty->setAccessibleName(u"Findings status"_s);
     layout->addWidget(m_findings_empty);
     m_table = new VerificationFindingsTable(m_findings_panel);
@@ -358,7 +356,8 @@ QWidget* VerifyPage::build_reports_panel(QWidget* parent) {
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 4, 0, 4);
     layout->setSpacing(8);
-    layout->addWidget(make_label(u"Save Reports"_s, u"sectionTitle"_s, panel));
+    layout->addWidget(make_label(u"Save Reports"_s, u"sectionTitle"_s, panel,
+                                 LabelOption::WordWrap | LabelOption::PlainText));
 
     auto* buttons = new QWidget(panel);
     auto* flow = new WrappingLayout(buttons, 8);
@@ -386,29 +385,28 @@ QWidget* VerifyPage::build_reports_panel(QWidget* parent) {
         make_label(u"CSV saves tabular findings. The readable text report saves the complete text "
                    u"summary. HTML saves a self-contained offline report. Review paths before "
                    u"sharing."_s,
-                   u"helperText"_s, panel);
+                   u"helperText"_s, panel, LabelOption::WordWrap | LabelOption::PlainText);
     auto* format_details = build_expandable_details(u"Report format details"_s, {format_text}, panel);
 
-    m_counts_label = make_label(VERIFY_COUNTS_NOT_CALCULATED, u"verifyCountsLabel"_s, panel);
-    m_coverage_summary = make_label(VERIFY_INITIAL_COVERAGE_SUMMARY, u"verifyCoverageSummary"_s, panel);
-    m_coverage_exceptions =
-        make_label(VERIFY_INITIAL_COVERAGE_EXCEPTIONS, u"verifyCoverageExceptions"_s, panel);
+    m_counts_label = make_label(VERIFY_COUNTS_NOT_CALCULATED, u"verifyCountsLabel"_s, panel,
+                                LabelOption::WordWrap | LabelOption::PlainText);
+    m_coverage = new CoverageLabels(
+        {u"verify"_s, VERIFY_INITIAL_COVERAGE_SUMMARY, VERIFY_INITIAL_COVERAGE_EXCEPTIONS,
+         LabelOption::WordWrap | LabelOption::PlainText, false, u"verifyCoverageDetailsPreview"_s},
+        panel);
+    m_coverage->set_warning(m_coverage_warning, verify_coverage_warning_shown_text);
     auto* hashed_note = make_label(u"Files successfully hashed counts represent files with completed hash "
                                    u"comparison in this run."_s,
-                                   u"helperText"_s, panel);
+                                   u"helperText"_s, panel, LabelOption::WordWrap | LabelOption::PlainText);
     auto* exceptions_note =
         make_label(u"Coverage exception counts are recorded evidence entries, not unique-file "
                    u"counts or a partition of all files."_s,
-                   u"helperText"_s, panel);
-    m_coverage_note = make_label(QString(), u"verifyCoverageNote"_s, panel);
-    m_coverage_note->setVisible(false);
-    m_coverage_preview = make_label(QString(), u"verifyCoverageDetailsPreview"_s, panel);
-    m_coverage_preview->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_coverage_preview->setVisible(false);
+                   u"helperText"_s, panel, LabelOption::WordWrap | LabelOption::PlainText);
+    m_coverage->preview()->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto* coverage_details =
         build_expandable_details(u"Coverage and technical details"_s,
-                                 {m_counts_label, m_coverage_summary, m_coverage_exceptions, hashed_note,
-                                  exceptions_note, m_coverage_note, m_coverage_preview},
+                                 {m_counts_label, m_coverage->summary(), m_coverage->exceptions(),
+                                  hashed_note, exceptions_note, m_coverage->note(), m_coverage->preview()},
                                  panel);
 
     auto* sections = new QHBoxLayout();
@@ -848,43 +846,11 @@ void VerifyPage::_populate_verify_table(const ManifestVerificationResult& verifi
 }
 
 void VerifyPage::_apply_verify_coverage(const std::optional<CoverageLedger>& ledger) {
-    const CheckCoverageDisplay display = build_verify_coverage_display(ledger);
-    m_coverage_summary->setText(display.summary_text);
-    m_coverage_exceptions->setText(display.exceptions_text);
-    const QString note = display.workflow_note_text.value_or(QString());
-    m_coverage_note->setText(note);
-    m_coverage_note->setVisible(!note.isEmpty());
-    if (display.warning_text && !display.warning_text->isEmpty()) {
-        m_coverage_warning->setText(verify_coverage_warning_shown_text(*display.warning_text));
-        m_coverage_warning->setToolTip(*display.warning_text);
-        m_coverage_warning->setAccessibleDescription(*display.warning_text);
-        m_coverage_warning->setVisible(true);
-    } else {
-        m_coverage_warning->clear();
-        m_coverage_warning->setToolTip(QString());
-        m_coverage_warning->setAccessibleDescription(QString());
-        m_coverage_warning->setVisible(false);
-    }
-    m_coverage_rows = display.detail_rows;
-    m_coverage_details_note = display.details_note_text;
-    const QString preview = verify_coverage_details_preview_text(m_coverage_rows, m_coverage_details_note);
-    m_coverage_preview->setText(preview);
-    m_coverage_preview->setVisible(!preview.isEmpty());
+    m_coverage->show_display(build_verify_coverage_display(ledger));
 }
 
 void VerifyPage::reset_coverage_display() {
-    m_coverage_summary->setText(VERIFY_INITIAL_COVERAGE_SUMMARY);
-    m_coverage_exceptions->setText(VERIFY_INITIAL_COVERAGE_EXCEPTIONS);
-    m_coverage_note->clear();
-    m_coverage_note->setVisible(false);
-    m_coverage_warning->clear();
-    m_coverage_warning->setToolTip(QString());
-    m_coverage_warning->setAccessibleDescription(QString());
-    m_coverage_warning->setVisible(false);
-    m_coverage_preview->clear();
-    m_coverage_preview->setVisible(false);
-    m_coverage_rows.clear();
-    m_coverage_details_note.reset();
+    m_coverage->reset();
 }
 
 void VerifyPage::withdraw_export_result() {
@@ -1082,7 +1048,7 @@ void VerifyPage::place_cards(bool one_row) {
 }
 
 void VerifyPage::_fit_verify_page_layout(int window_width) {
-    const bool narrow = window_width < NARROW_HEADING_WIDTH;
+    const bool narrow = window_width < COMPACT_WORKFLOW_WIDTH;
     const bool wide_inputs = window_width >= WIDE_INPUTS_WIDTH;
 
     m_help->set_button_text(narrow ? u"Help"_s : u"What does this mean?"_s);

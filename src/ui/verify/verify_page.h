@@ -2,6 +2,7 @@
 
 #include "workflows/manifest_verify_worker.h"
 #include "ui/verify/verify_page_texts.h"
+#include "ui/widgets/coverage_labels.h"
 #include "workflows/coverage_display.h"
 
 #include <QString>
@@ -62,7 +63,7 @@ public:
     const ManifestWorkerResultPtr& last_result() const { return m_last_result; }
     QString last_mode() const;
     VerifyPanelState panel_state() const { return m_state; }
-    const std::vector<CheckCoverageDetailRow>& coverage_detail_rows() const { return m_coverage_rows; }
+    const std::vector<CheckCoverageDetailRow>& coverage_detail_rows() const { return m_coverage->rows(); }
 
     QLineEdit* folder_field() const { return m_folder_edit; }
     QLineEdit* record_field() const { return m_record_edit; }
@@ -79,7 +80,7 @@ public:
     QLabel* coverage_warning() const { return m_coverage_warning; }
     QLabel* findings_empty_label() const { return m_findings_empty; }
     QLabel* counts_label() const { return m_counts_label; }
-    QLabel* coverage_summary_label() const { return m_coverage_summary; }
+    QLabel* coverage_summary_label() const { return m_coverage->summary(); }
     QFrame* progress_panel() const { return m_progress_panel; }
     VerificationFindingsTable* findings_table() const { return m_table; }
     TinyMetricCard* metric_card(int index) const { return m_cards.at(static_cast<std::size_t>(index)); }
@@ -162,17 +163,12 @@ private:
     QPushButton* m_text_button = nullptr;
     QPushButton* m_html_button = nullptr;
     QLabel* m_counts_label = nullptr;
-    QLabel* m_coverage_summary = nullptr;
-    QLabel* m_coverage_exceptions = nullptr;
-    QLabel* m_coverage_note = nullptr;
-    QLabel* m_coverage_preview = nullptr;
+    CoverageLabels* m_coverage = nullptr;
 
     VerifyPanelState m_state = VerifyPanelState::Ready;
     QString m_badge_text;
     ManifestWorkerResultPtr m_last_result;
     ManifestWorkerResultPtr m_export_result;
-    std::vector<CheckCoverageDetailRow> m_coverage_rows;
-    std::optional<QString> m_coverage_details_note;
     // The last folder another page put into the folder field.
     QString m_offered_folder;
     bool m_cards_one_row = true;

@@ -1,5 +1,7 @@
 #include "ui/verify/verify_page_texts.h"
 
+#include "ui/theme/theme.h"
+
 #include <QStringList>
 
 using namespace Qt::StringLiterals;
@@ -11,7 +13,7 @@ VerifyStateView verify_state_view(VerifyPanelState state) {
     case VerifyPanelState::Ready:
         return {u"Ready to verify"_s,
                 u"-"_s,
-                u"#9fb6cd"_s,
+                THEME.verify_ready_badge,
                 u"neutral"_s,
                 u"Select a folder and Saved Record to begin."_s,
                 false,
@@ -19,7 +21,7 @@ VerifyStateView verify_state_view(VerifyPanelState state) {
     case VerifyPanelState::Running:
         return {u"Verification in progress"_s,
                 u"RUNNING"_s,
-                u"#8ed3ff"_s,
+                THEME.verify_running_badge,
                 u"running"_s,
                 u"Checking folder files against the selected saved record."_s,
                 true,
@@ -37,7 +39,7 @@ VerifyStateView verify_state_view(VerifyPanelState state) {
         return {
             u"Verification cancelled"_s,
             u"CANCELLED"_s,
-            u"#ff5a6e"_s,
+            THEME.failure_red,
             u"cancelled"_s,
             u"Verification was cancelled. No completed result or export is available. Run Verify again to "
             u"check the folder."_s,
@@ -46,7 +48,7 @@ VerifyStateView verify_state_view(VerifyPanelState state) {
     case VerifyPanelState::Failed:
         return {u"Verification failed"_s,
                 u"FAILED"_s,
-                u"#ff5a6e"_s,
+                THEME.failure_red,
                 u"error"_s,
                 u"The selected folder could not be verified."_s,
                 false,
@@ -54,7 +56,7 @@ VerifyStateView verify_state_view(VerifyPanelState state) {
     case VerifyPanelState::Rejected:
         return {u"Verification not completed"_s,
                 u"REJECTED"_s,
-                u"#f1b745"_s,
+                THEME.warning_amber,
                 u"rejected"_s,
                 u"Verification did not start because the selected inputs are invalid."_s,
                 false,
@@ -63,7 +65,7 @@ VerifyStateView verify_state_view(VerifyPanelState state) {
         return {
             u"Verification Incomplete"_s,
             u"INCOMPLETE"_s,
-            u"#f1b745"_s,
+            THEME.warning_amber,
             u"incomplete"_s,
             u"Some files or folders could not be checked, now or when the saved record was made. Review the "
             u"items below before relying on this result."_s,
@@ -72,7 +74,7 @@ VerifyStateView verify_state_view(VerifyPanelState state) {
     case VerifyPanelState::ExactMatch:
         return {u"Verification Successful"_s,
                 u"NO CHANGES FOUND"_s,
-                u"#2ad18a"_s,
+                THEME.success_green,
                 u"pass"_s,
                 u"Every file in the folder matches the saved record."_s,
                 true,
@@ -80,7 +82,7 @@ VerifyStateView verify_state_view(VerifyPanelState state) {
     case VerifyPanelState::Mismatch:
         return {u"Verification Found Differences"_s,
                 u"CHANGES FOUND"_s,
-                u"#ff7b87"_s,
+                THEME.verify_mismatch_badge,
                 u"mismatch"_s,
                 u"The folder differs from the saved record."_s,
                 true,
@@ -121,18 +123,18 @@ QString verify_counts_line(const ManifestVerificationResult& verification) {
 QString verify_card_value_color(int card_index, const QString& value) {
     const QString shown = value.trimmed().toLower();
     if (shown == u"unknown"_s || shown == u"-"_s) {
-        return u"#8EA7BE"_s;
+        return THEME.muted_text;
     }
     switch (card_index) {
     case 2:
-        return u"#58D9A3"_s;
+        return THEME.verify_matched_value;
     case 3:
     case 5:
-        return u"#FF8191"_s;
+        return THEME.verify_changed_value;
     case 4:
-        return u"#F4C36D"_s;
+        return THEME.verify_warning_value;
     default:
-        return u"#E6F1FA"_s;
+        return THEME.metric_value_text;
     }
 }
 
@@ -166,22 +168,6 @@ QString verify_coverage_warning_shown_text(const QString& full_warning) {
     }
     return u"Coverage is incomplete. Some items could not be examined; review details before relying on this "
            u"result."_s;
-}
-
-QString verify_coverage_details_preview_text(const std::vector<CheckCoverageDetailRow>& rows,
-                                             const std::optional<QString>& details_note) {
-    if (rows.empty()) {
-        return details_note.value_or(QString());
-    }
-    QStringList lines{u"Coverage exception reasons (plain language):"_s};
-    const std::size_t shown = std::min<std::size_t>(rows.size(), 3);
-    for (std::size_t i = 0; i < shown; ++i) {
-        lines << u"- %1 | %2 | %3"_s.arg(rows[i].category_label, rows[i].relative_path, rows[i].reason_text);
-    }
-    if (rows.size() > shown) {
-        lines << u"- +%1 more entries in workflow details/report text"_s.arg(rows.size() - shown);
-    }
-    return lines.join(u'\n');
 }
 
 QString verify_findings_empty_text(const QString& badge) {

@@ -64,10 +64,6 @@ QString verify_finding_shown_detail(const QString& status, const QString& full_d
 // The short visible text of a coverage warning (its full text goes to the tool tip).
 QString verify_coverage_warning_shown_text(const QString& full_warning);
 
-// "Coverage exception reasons (plain language):" with at most three rows, or the details note.
-QString verify_coverage_details_preview_text(const std::vector<CheckCoverageDetailRow>& rows,
-                                             const std::optional<QString>& details_note);
-
 // The text shown instead of an empty findings table.
 QString verify_findings_empty_text(const QString& badge);
 

@@ -100,7 +100,7 @@ void TestCheckPage::full_run_shows_the_outcome_data() {
     QTest::newRow("fail") << false << u"FAIL"_s << u"fail"_s << u"All 3 | Fail 3"_s << QString()
                           << u"3 color: #FF6678;"_s << u"0 color: #58B6FF;"_s;
     QTest::newRow("pass") << true << u"PASS"_s << u"pass"_s << u"All 0"_s << u"No issues found."_s
-                          << u"0 color: #8EA7BE;"_s << u"0 color: #58B6FF;"_s;
+                          << u"0 color: #8ea7be;"_s << u"0 color: #58B6FF;"_s;
 }
 
 void TestCheckPage::full_run_shows_the_outcome() {
@@ -407,8 +407,8 @@ void TestCheckPage::texts_data() {
     QTest::newRow("stage result") << u"stage"_s << u"Preparing Results"_s << u"Preparing results..."_s;
     QTest::newRow("stage unknown") << u"stage"_s << u"Loading profile"_s << u"Loading profile"_s;
     QTest::newRow("metric count") << u"metric:WARN"_s << u"4"_s << u"#FFD166"_s;
-    QTest::newRow("metric unknown") << u"metric:WARN"_s << u"Unknown"_s << u"#8EA7BE"_s;
-    QTest::newRow("metric no issues") << u"metric:Issues"_s << u"0"_s << u"#8EA7BE"_s;
+    QTest::newRow("metric unknown") << u"metric:WARN"_s << u"Unknown"_s << u"#8ea7be"_s;
+    QTest::newRow("metric no issues") << u"metric:Issues"_s << u"0"_s << u"#8ea7be"_s;
 }
 
 void TestCheckPage::texts() {

@@ -121,6 +121,17 @@ private slots:
         QVERIFY(!main_style_sheet(THEME).contains(expected));
     }
 
+    void themed_sheet_fills_the_named_tokens() {
+        TolvernTheme theme;
+        theme.error_text = u"#b00001"_s;
+        theme.row_fail_background = u"#b00002"_s;
+        theme.body_size = 19;
+        QCOMPARE(themed_sheet(u"a { color: @error_text@; background: @row_fail_background@; "
+                              u"font-size: @body_size@px; }"_s,
+                              theme),
+                 u"a { color: #b00001; background: #b00002; font-size: 19px; }"_s);
+    }
+
     void sheets_are_complete_and_parse() {
         for (const QString& sheet : {main_style_sheet(), profile_dialog_stylesheet()}) {
             QVERIFY2(!sheet.contains(u'@'), "a token placeholder was left unfilled");

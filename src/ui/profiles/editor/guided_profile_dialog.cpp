@@ -7,6 +7,8 @@
 #include "ui/profiles/editor/advanced_draft_editor.h"
 #include "ui/profiles/editor/guided_starting_points.h"
 #include "ui/shell/dialog_responder.h"
+#include "ui/theme/theme.h"
+#include "ui/widgets/labels.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -59,11 +61,12 @@ const QString STALE_TEST_TEXT =
     u"Draft or sample folder changed. Any earlier test result no longer applies."_s;
 
 const QString GUIDED_SHEET = uR"(
-QLabel#guidedProfileError { color: #ffb8b8; }
-QLabel#guidedCategoryQuestion { color: #9bb6ce; font-size: 13px; }
+QLabel#guidedProfileError { color: @error_text@; }
+QLabel#guidedCategoryQuestion { color: @dialog_question_text@; font-size: 13px; }
 QPlainTextEdit#guidedStartingPointDetails, QWidget#guidedNameContent, QWidget#guidedReviewContent {
-    background: #10243a; }
-QScrollArea#guidedNameScroll, QScrollArea#guidedReviewScroll { background: #10243a; border: 1px solid #1f3f5d; }
+    background: @dialog_content_background@; }
+QScrollArea#guidedNameScroll, QScrollArea#guidedReviewScroll { background: @dialog_content_background@;
+    border: 1px solid @dialog_content_border@; }
 )"_s;
 
 ProfileEditorOptions editor_options(const GuidedProfileOptions& options) {
@@ -72,13 +75,6 @@ ProfileEditorOptions editor_options(const GuidedProfileOptions& options) {
     editor.dialog_number = options.dialog_number;
     editor.origin_label = options.origin_label;
     return editor;
-}
-
-QLabel* wrapped_label(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
-    return label;
 }
 
 QPushButton* footer_button(const QString& text, const QString& object_name, const QString& role,
@@ -180,7 +176,7 @@ void GuidedProfileDialog::rebuild_layout() {
 
     m_step_heading = new QLabel(this);
     m_step_heading->setObjectName(u"sectionTitle"_s);
-    m_error_line = wrapped_label(QString(), this);
+    m_error_line = make_label(QString(), QString(), this, LabelOption::WordWrap | LabelOption::PlainText);
     m_error_line->setObjectName(u"guidedProfileError"_s);
     m_error_line->setVisible(false);
     m_steps = new QStackedWidget(this);
@@ -206,16 +202,16 @@ void GuidedProfileDialog::rebuild_layout() {
     });
     connect(m_category_list, &QListWidget::currentRowChanged, this, &GuidedProfileDialog::refresh_question);
     refresh_question();
-    setStyleSheet(styleSheet() + GUIDED_SHEET);
+    setStyleSheet(styleSheet() + themed_sheet(GUIDED_SHEET));
 }
 
 QWidget* GuidedProfileDialog::build_name_page() {
     QVBoxLayout* layout = nullptr;
     QScrollArea* scroll = scroll_page(u"guidedNameScroll"_s, u"guidedNameContent"_s, layout);
     layout->addWidget(
-        wrapped_label(u"Choose a friendly name and a short purpose. Profile IDs are advanced metadata; "
-                      u"the name is never used as an unchecked file path."_s,
-                      scroll->widget()));
+        make_label(u"Choose a friendly name and a short purpose. Profile IDs are advanced metadata; "
+                   u"the name is never used as an unchecked file path."_s,
+                   QString(), scroll->widget(), LabelOption::WordWrap | LabelOption::PlainText));
     layout->addLayout(m_name_row);
     layout->addWidget(m_details_panel);
     layout->addStretch(1);
@@ -231,19 +227,17 @@ QWidget* GuidedProfileDialog::build_requirements_page() {
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    layout->addWidget(
-        wrapped_label(u"Choose a question on the left. Its settings are shown below; the checkbox "
-                      u"controls whether that check is active."_s,
-                      page));
-    m_question = wrapped_label(QString(), page);
+    layout->addWidget(make_label(u"Choose a question on the left. Its settings are shown below; the checkbox "
+                                 u"controls whether that check is active."_s,
+                                 QString(), page, LabelOption::WordWrap | LabelOption::PlainText));
+    m_question = make_label(QString(), QString(), page, LabelOption::WordWrap | LabelOption::PlainText);
     m_question->setObjectName(u"guidedCategoryQuestion"_s);
     layout->addWidget(m_question);
     layout->addWidget(m_rules_shell, 1);
-    layout->addWidget(
-        wrapped_label(u"Advanced Editor includes technical options. It edits a temporary copy of "
-                      u"this draft; use its return action to update this wizard, or cancel to "
-                      u"keep the prior draft."_s,
-                      page));
+    layout->addWidget(make_label(u"Advanced Editor includes technical options. It edits a temporary copy of "
+                                 u"this draft; use its return action to update this wizard, or cancel to "
+                                 u"keep the prior draft."_s,
+                                 QString(), page, LabelOption::WordWrap | LabelOption::PlainText));
     return page;
 }
 
@@ -256,10 +250,9 @@ QWidget* GuidedProfileDialog::build_review_page() {
     m_review_heading->setWordWrap(true);
     m_review_heading->setTextFormat(Qt::PlainText);
     layout->addWidget(m_review_heading);
-    layout->addWidget(
-        wrapped_label(u"Review the active checks. Choose a sample folder only if you want to open "
-                      u"Test Profile; folder selection alone never starts a check."_s,
-                      content));
+    layout->addWidget(make_label(u"Review the active checks. Choose a sample folder only if you want to open "
+                                 u"Test Profile; folder selection alone never starts a check."_s,
+                                 QString(), content, LabelOption::WordWrap | LabelOption::PlainText));
     layout->addWidget(m_enabled_checks_summary);
     m_enabled_checks_summary->setVisible(true);
 

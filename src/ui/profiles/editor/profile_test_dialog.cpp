@@ -7,6 +7,7 @@
 #include "ui/shell/dialog_responder.h"
 #include "ui/shell/screen_fit.h"
 #include "ui/theme/theme.h"
+#include "ui/widgets/labels.h"
 #include "workflows/audit_worker.h"
 #include "workflows/coverage_display.h"
 
@@ -43,7 +44,7 @@ const QString CANCEL_AND_CLOSE_TEXT = u"Cancel and Close"_s;
 const QString EXTRA_SHEET = uR"(
 QScrollArea#profileTestContentScroll, QScrollArea#profileTestContentScroll > QWidget,
 QWidget#profileTestContent { background: transparent; border: none; }
-QLabel#profileTestError { color: #ffb8b8; }
+QLabel#profileTestError { color: @error_text@; }
 )"_s;
 
 QPushButton* make_button(const QString& text, const QString& object_name, bool primary, QWidget* parent) {
@@ -52,15 +53,6 @@ QPushButton* make_button(const QString& text, const QString& object_name, bool p
     button->setProperty("role", primary ? u"primary"_s : u"secondary"_s);
     button->setAutoDefault(false);
     return button;
-}
-
-QLabel* make_label(const QString& text, const QString& object_name, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    if (!object_name.isEmpty()) {
-        label->setObjectName(object_name);
-    }
-    label->setWordWrap(true);
-    return label;
 }
 
 bool is_existing_folder(const QString& path) {
@@ -96,7 +88,7 @@ ProfileTestDialog::ProfileTestDialog(PackageProfile profile, const QString& star
     if (parent != nullptr && !parent->windowIcon().isNull()) {
         setWindowIcon(parent->windowIcon());
     }
-    setStyleSheet(profile_dialog_stylesheet() + EXTRA_SHEET);
+    setStyleSheet(profile_dialog_stylesheet() + themed_sheet(EXTRA_SHEET));
     build_ui();
     m_folder->setText(start_folder);
     fit_to_available_screen(this, 760, 660, 540, 420);
@@ -147,12 +139,13 @@ void ProfileTestDialog::build_ui() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
 
-    m_heading = make_label(u"Test \u201C%1\u201D"_s.arg(m_profile.name), u"dialogHeading"_s, content);
+    m_heading = make_label(u"Test \u201C%1\u201D"_s.arg(m_profile.name), u"dialogHeading"_s, content,
+                           LabelOption::WordWrap);
     layout->addWidget(m_heading);
     layout->addWidget(make_label(
         u"This runs a one-time Check against the folder selected below, using the profile values shown here. "
         u"The profile is not saved, and this does not monitor later folder changes."_s,
-        u"helperText"_s, content));
+        u"helperText"_s, content, LabelOption::WordWrap));
 
     m_checks_toggle = new QToolButton(content);
     m_checks_toggle->setObjectName(u"profileTestChecksToggle"_s);
@@ -161,8 +154,8 @@ void ProfileTestDialog::build_ui() {
     m_checks_toggle->setCheckable(true);
     m_checks_toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_checks_toggle->setArrowType(Qt::RightArrow);
-    m_checks_summary =
-        make_label(profile_rules_summary(m_profile.rules), u"profileTestChecksSummary"_s, content);
+    m_checks_summary = make_label(profile_rules_summary(m_profile.rules), u"profileTestChecksSummary"_s,
+                                  content, LabelOption::WordWrap);
     m_checks_summary->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_checks_summary->setVisible(false);
     connect(m_checks_toggle, &QToolButton::toggled, this, [this](bool open) {
@@ -186,7 +179,7 @@ void ProfileTestDialog::build_ui() {
     folder_row->addWidget(m_browse_button);
     layout->addLayout(folder_row);
 
-    m_status = make_label(INITIAL_STATUS, u"profileTestStatus"_s, content);
+    m_status = make_label(INITIAL_STATUS, u"profileTestStatus"_s, content, LabelOption::WordWrap);
     layout->addWidget(m_status);
 
     m_progress = new QProgressBar(content);
@@ -195,11 +188,11 @@ void ProfileTestDialog::build_ui() {
     m_progress->setVisible(false);
     layout->addWidget(m_progress);
 
-    m_error = make_label(QString(), u"profileTestError"_s, content);
+    m_error = make_label(QString(), u"profileTestError"_s, content, LabelOption::WordWrap);
     m_error->setVisible(false);
     layout->addWidget(m_error);
 
-    m_coverage = make_label(QString(), u"profileTestCoverage"_s, content);
+    m_coverage = make_label(QString(), u"profileTestCoverage"_s, content, LabelOption::WordWrap);
     m_coverage->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_coverage->setVisible(false);
     layout->addWidget(m_coverage);
