@@ -127,6 +127,26 @@ struct TolvernTheme {
     QString text_box_text = QStringLiteral("#d7e8f7");
     QString text_box_selection = QStringLiteral("#1e4d70");
 
+    // The profile editor: text on the cyan accent, its lists, inputs, buttons and labels.
+    QString on_cyan_text = QStringLiteral("#071A27");
+    QString editor_list_background = QStringLiteral("#0b1d2f");
+    QString category_list_background = QStringLiteral("#0f253b");
+    QString list_selected_background = QStringLiteral("#15324a");
+    QString list_row_divider = QStringLiteral("#18354d");
+    QString disabled_button_border = QStringLiteral("#213a52");
+    QString editor_list_border = QStringLiteral("#23425f");
+    QString category_list_border = QStringLiteral("#2a4c6a");
+    QString editor_primary_hover = QStringLiteral("#2f99ff");
+    QString editor_input_border = QStringLiteral("#335c7d");
+    QString cyan_highlight_border = QStringLiteral("#51D6E7");
+    QString disabled_button_text = QStringLiteral("#6f8396");
+    QString category_item_text = QStringLiteral("#bad0e4");
+    QString group_title_text = QStringLiteral("#c6d9ec");
+    QString editor_check_text = QStringLiteral("#c9dbee");
+    QString editor_label_text = QStringLiteral("#d5e3f1");
+    QString editor_button_text = QStringLiteral("#d8e7f6");
+    QString editor_input_text = QStringLiteral("#e3eef9");
+
     int radius_small = 8;
     int radius_medium = 10;
     int radius_large = 12;

@@ -87,56 +87,44 @@ QString qs(const char16_t* text) {
 // The editor's additions to the profile dialogs' sheet.
 const QString EDITOR_SHEET = uR"(
 #editorTitle { font-size: 24px; font-weight: 700; color: @primary_text@; }
-#editorContextBadge { background: @profile_cyan@; border: 1px solid #51D6E7; border-radius: 8px; color: #071A27;
+#editorContextBadge { background: @profile_cyan@; border: 1px solid @cyan_highlight_border@; border-radius: 8px; color: @on_cyan_text@;
     font-size: 12px; font-weight: 700; padding: 5px 10px; }
 #editorSaveStatus, #editorTestStatus { color: @muted_text@; font-size: 12px; }
 #enabledChecksSummary { color: @secondary_text@; font-size: 12px; }
 QLabel#fieldLabel { color: @primary_text@; font-weight: 600; }
-#categoryHelpText { color: #9bb6ce; font-size: 13px; }
+#categoryHelpText { color: @dialog_question_text@; font-size: 13px; }
 QGroupBox { background: @panel_background@; border: 1px solid @subtle_border@; border-radius: 10px;
     margin-top: 11px; padding-top: 8px; }
-QGroupBox::title { subcontrol-origin: margin; left: 10px; padding: 0 4px; color: #c6d9ec; font-weight: 600; }
-QLabel { color: #d5e3f1; background: transparent; }
-QLineEdit, QPlainTextEdit, QSpinBox, QComboBox { background: #0c2338; border: 1px solid #335c7d;
-    border-radius: 7px; color: #e3eef9; padding: 8px; }
-QListWidget#ruleCategories { background: #0f253b; border: 1px solid #2a4c6a; border-radius: 10px; }
-QListWidget#ruleCategories::item { margin: 3px 6px; padding: 10px 11px; border-radius: 8px; color: #bad0e4; }
-QListWidget#ruleCategories::item:selected { background: @profile_cyan@; color: #071A27; font-weight: 700; }
-QListWidget { background: #0b1d2f; border: 1px solid #23425f; border-radius: 8px; }
-QListWidget::item { padding: 6px; border-bottom: 1px solid #18354d; }
-QListWidget::item:selected { background: #15324a; }
-QStackedWidget#rulePageStack { background: #10243a; border: 1px solid #1f3f5d; }
-QScrollArea#ruleContentScroll { background: #10243a; border: 1px solid @subtle_border@; }
-QWidget#ruleScrollHost { background: #10243a; }
-QPushButton { background: #13283e; border: 1px solid #2b4b67; border-radius: 8px; color: #d8e7f6;
+QGroupBox::title { subcontrol-origin: margin; left: 10px; padding: 0 4px; color: @group_title_text@; font-weight: 600; }
+QLabel { color: @editor_label_text@; background: transparent; }
+QLineEdit, QPlainTextEdit, QSpinBox, QComboBox { background: @text_box_background@; border: 1px solid @editor_input_border@;
+    border-radius: 7px; color: @editor_input_text@; padding: 8px; }
+QListWidget#ruleCategories { background: @category_list_background@; border: 1px solid @category_list_border@; border-radius: 10px; }
+QListWidget#ruleCategories::item { margin: 3px 6px; padding: 10px 11px; border-radius: 8px; color: @category_item_text@; }
+QListWidget#ruleCategories::item:selected { background: @profile_cyan@; color: @on_cyan_text@; font-weight: 700; }
+QListWidget { background: @editor_list_background@; border: 1px solid @editor_list_border@; border-radius: 8px; }
+QListWidget::item { padding: 6px; border-bottom: 1px solid @list_row_divider@; }
+QListWidget::item:selected { background: @list_selected_background@; }
+QStackedWidget#rulePageStack { background: @dialog_content_background@; border: 1px solid @dialog_content_border@; }
+QScrollArea#ruleContentScroll { background: @dialog_content_background@; border: 1px solid @subtle_border@; }
+QWidget#ruleScrollHost { background: @dialog_content_background@; }
+QPushButton { background: @secondary_button_background@; border: 1px solid @secondary_button_border@; border-radius: 8px; color: @editor_button_text@;
     min-height: 38px; padding: 8px 12px; }
 QPushButton[compact="true"] { min-height: 26px; padding: 3px 7px; border-radius: 6px; font-size: 12px; }
-QPushButton[role="primary"] { background: @profile_cyan@; border-color: #51D6E7; color: #071A27; font-weight: 600; }
-QPushButton[role="primary"]:hover { background: #2f99ff; }
-QPushButton[role="danger"] { background: #3a232c; border-color: #884858; color: #ffd7de; }
-QPushButton[role="danger"]:hover { background: #492934; }
-QPushButton:disabled { color: #6f8396; border-color: #213a52; }
+QPushButton[role="primary"] { background: @profile_cyan@; border-color: @cyan_highlight_border@; color: @on_cyan_text@; font-weight: 600; }
+QPushButton[role="primary"]:hover { background: @editor_primary_hover@; }
+QPushButton[role="danger"] { background: @danger_button_background@; border-color: @danger_button_border@; color: @danger_button_text@; }
+QPushButton[role="danger"]:hover { background: @danger_button_hover@; }
+QPushButton:disabled { color: @disabled_button_text@; border-color: @disabled_button_border@; }
 QPushButton#categorySectionToggle { background: transparent; border: none; min-height: 30px; padding: 2px 0;
     text-align: left; font-size: 18px; font-weight: 600; color: @primary_text@; }
-QToolButton { background: #122a42; border: 1px solid #2a4d70; border-radius: 7px; min-height: 30px;
+QToolButton { background: @control_background@; border: 1px solid @control_border@; border-radius: 7px; min-height: 30px;
     padding: 4px 8px; text-align: left; }
-QCheckBox { color: #c9dbee; spacing: 8px; }
+QCheckBox { color: @editor_check_text@; spacing: 8px; }
 )"_s;
 
 QString editor_style_sheet() {
-    QString sheet = EDITOR_SHEET;
-    const std::pair<QString, QString> tokens[] = {
-        {u"@primary_text@"_s, THEME.primary_text},
-        {u"@secondary_text@"_s, THEME.secondary_text},
-        {u"@muted_text@"_s, THEME.muted_text},
-        {u"@profile_cyan@"_s, THEME.profile_cyan},
-        {u"@panel_background@"_s, THEME.panel_background},
-        {u"@subtle_border@"_s, THEME.subtle_border},
-    };
-    for (const auto& [token, value] : tokens) {
-        sheet.replace(token, value);
-    }
-    return profile_dialog_stylesheet() + sheet;
+    return profile_dialog_stylesheet() + themed_sheet(EDITOR_SHEET);
 }
 
 int widget_height_for(const QWidget* widget, int width) {
