@@ -5,6 +5,7 @@
 #include "reports/pdf_layout.h"
 #include "reports/pdf_receipt_fonts.h"
 #include "reports/report_text.h"
+#include "support/path_resolution.h"
 #include "support/text.h"
 #include "support/utc_time.h"
 

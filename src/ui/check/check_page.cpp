@@ -4,6 +4,7 @@
 #include "diagnostics/log.h"
 #include "profiles/profile_errors.h"
 #include "profiles/profile_format.h"
+#include "support/path_resolution.h"
 #include "support/sha256.h"
 #include "support/text.h"
 #include "ui/check/check_exports.h"
@@ -125,13 +126,6 @@ QString sha256_of_file(const QString& path, QString* error) {
         digest.update(chunk);
     }
     return digest.finish_hex();
-}
-
-// Absolute and resolved, without requiring that the file exists.
-QString resolved_absolute(const QString& path) {
-    const QFileInfo info(QDir::cleanPath(QDir(QDir::currentPath()).absoluteFilePath(path.trimmed())));
-    const QString canonical = info.canonicalFilePath();
-    return QDir::toNativeSeparators(canonical.isEmpty() ? info.absoluteFilePath() : canonical);
 }
 
 QString last_component(const QString& path) {
@@ -802,7 +796,7 @@ QString CheckPage::metric_value_color(const QString& title, const QString& value
 }
 
 QString CheckPage::normalized_path_key(const QString& path) {
-    return path_identity_key(resolved_absolute(path));
+    return path_identity_key(resolved_absolute_path(path.trimmed()));
 }
 
 bool CheckPage::check_html_result_is_current() const {
@@ -1032,7 +1026,7 @@ void CheckPage::_start_audit() {
 
     _clear_results_for_new_audit();
     emit m_window.links().check_started();
-    m_state.active_run_profile_path = resolved_absolute(request.profile_path);
+    m_state.active_run_profile_path = resolved_absolute_path(request.profile_path.trimmed());
     m_state.active_run_profile_content_hash = profile_hash;
 
     ops.prepare_start(OperationKind::Check);

@@ -8,6 +8,7 @@
 #include "profiles/rule_configs.h"
 #include "rules/numbered_sequence_rule.h"
 #include "rules/path_helpers.h"
+#include "support/path_resolution.h"
 #include "support/text.h"
 #include "ui/help/action_dialog.h"
 #include "ui/shell/dialog_responder.h"
@@ -1799,10 +1800,7 @@ bool ProfileEditorDialog::save_as_current() {
     if (chosen.isEmpty()) {
         return false;
     }
-    if (chosen == u"~"_s || chosen.startsWith(u"~/"_s) || chosen.startsWith(u"~\\"_s)) {
-        chosen = QDir::homePath() + chosen.mid(1);
-    }
-    const QString path = absolute_clean_path(chosen);
+    const QString path = absolute_clean_path(expand_home(chosen));
     return confirm_destination(path) && write_confirmed(path);
 }
 
