@@ -110,24 +110,6 @@ QMenu::item:selected { background: #174462; }
 QMenu::item:disabled { color: #71869A; }
 )"_s;
 
-QString sha256_of_file(const QString& path, QString* error) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = file.errorString();
-        return {};
-    }
-    Sha256 digest;
-    while (!file.atEnd()) {
-        const QByteArray chunk = file.read(1 << 20);
-        if (chunk.isEmpty() && file.error() != QFileDevice::NoError) {
-            *error = file.errorString();
-            return {};
-        }
-        digest.update(chunk);
-    }
-    return digest.finish_hex();
-}
-
 QString last_component(const QString& path) {
     const QString clean = QDir::cleanPath(QDir::fromNativeSeparators(path));
     return clean.section(u'/', -1);
@@ -869,7 +851,7 @@ bool CheckPage::_select_profile_file_for_check(const QString& path) {
     try {
         load_profile(trimmed);
         QString read_error;
-        hash = sha256_of_file(trimmed, &read_error);
+        hash = sha256_of_file(trimmed, &read_error).value_or(QString());
         if (hash.isEmpty()) {
             m_window._show_error(u"Unable to read this profile file: "_s + read_error);
             return false;
@@ -1008,7 +990,7 @@ void CheckPage::_start_audit() {
     }
     const CheckRequest request = *validation.request;
     QString read_error;
-    const QString profile_hash = sha256_of_file(request.profile_path, &read_error);
+    const QString profile_hash = sha256_of_file(request.profile_path, &read_error).value_or(QString());
     if (profile_hash.isEmpty()) {
         m_window._show_error(u"Unable to read the selected profile before Check: "_s + read_error);
         return;
