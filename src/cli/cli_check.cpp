@@ -14,6 +14,7 @@
 #include "reports/issues_csv.h"
 #include "reports/pdf_receipt.h"
 #include "reports/report_text.h"
+#include "support/path_resolution.h"
 #include "support/utc_time.h"
 #include "workflows/audit_worker.h"
 #include "workflows/check_request.h"

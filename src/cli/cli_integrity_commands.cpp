@@ -19,6 +19,7 @@
 #include "reports/report_text.h"
 #include "reports/verification_csv.h"
 #include "reports/verification_html_report.h"
+#include "support/path_resolution.h"
 #include "workflows/compare_service.h"
 #include "workflows/comparison_coverage.h"
 #include "workflows/coverage_display.h"

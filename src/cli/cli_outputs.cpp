@@ -5,6 +5,7 @@
 
 #include "integrity/path_safety.h"
 #include "reports/report_text.h"
+#include "support/path_resolution.h"
 
 #include <QDir>
 #include <QFileInfo>

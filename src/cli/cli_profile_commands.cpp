@@ -6,6 +6,7 @@
 #include "profiles/profile_labels.h"
 #include "profiles/starter_templates.h"
 #include "reports/report_text.h"
+#include "support/path_resolution.h"
 #include "workflows/audit_worker_result.h"
 
 #include <QJsonArray>

@@ -106,8 +106,4 @@ OsError os_error(int number);
 // Metadata of a path (links followed when `follow_links`), or absent with `error` set.
 std::optional<EntryMetadata> read_path_metadata(const QString& path, bool follow_links, OsError& error);
 
-// Absolute, link-free form of a path whose leading "~" has been expanded already. Parts that do
-// not exist are kept as written after the longest existing ancestor has been resolved.
-QString resolve_absolute_path(const QString& path);
-
 } // namespace norvale::detail

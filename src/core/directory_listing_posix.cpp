@@ -221,47 +221,6 @@ std::optional<EntryMetadata> read_path_metadata(const QString& path, bool follow
     return metadata_of(st);
 }
 
-namespace {
-
-// Like realpath(), but a path whose tail does not exist is resolved as far as it goes: links
-// along the existing part (a dangling link at the end included) are followed, the rest is kept.
-QString resolve_leniently(const QString& absolute, int links_left) {
-    const QByteArray native = QFile::encodeName(absolute);
-    if (char* resolved = ::realpath(native.constData(), nullptr)) {
-        QString result = QFile::decodeName(resolved);
-        std::free(resolved);
-        return result;
-    }
-    const QString cleaned = QDir::cleanPath(absolute);
-    const qsizetype slash = cleaned.lastIndexOf(u'/');
-    if (slash < 0 || cleaned == u"/") {
-        return cleaned;
-    }
-    const QString parent =
-        slash == 0 ? QStringLiteral("/") : resolve_leniently(cleaned.left(slash), links_left);
-    const QString candidate = QDir::cleanPath(parent + u'/' + cleaned.mid(slash + 1));
-    if (links_left > 0) {
-        char target[4096];
-        const QByteArray candidate_native = QFile::encodeName(candidate);
-        const ssize_t length = ::readlink(candidate_native.constData(), target, sizeof target);
-        if (length > 0 && static_cast<std::size_t>(length) < sizeof target) {
-            const QString link_target = QFile::decodeName(QByteArray(target, length));
-            const QString next = link_target.startsWith(u'/') ? link_target : parent + u'/' + link_target;
-            return resolve_leniently(next, links_left - 1);
-        }
-    }
-    return candidate;
-}
-
-} // namespace
-
-QString resolve_absolute_path(const QString& path) {
-    // The kernel's own limit on links followed in one lookup.
-    constexpr int kMaxLinks = 40;
-    return resolve_leniently(QDir::isAbsolutePath(path) ? path : QDir::currentPath() + u'/' + path,
-                             kMaxLinks);
-}
-
 } // namespace norvale::detail
 
 #endif // !Q_OS_WIN

@@ -167,21 +167,6 @@ std::optional<EntryMetadata> read_path_metadata(const QString& path, bool follow
     return follow_links ? target_metadata_of(native, error) : own_metadata_of(native, error);
 }
 
-QString resolve_absolute_path(const QString& path) {
-    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    const QString canonical = QFileInfo(absolute).canonicalFilePath();
-    if (!canonical.isEmpty()) {
-        return QDir::toNativeSeparators(canonical);
-    }
-    const qsizetype slash = absolute.lastIndexOf(u'/');
-    if (slash <= 0 || (slash == 2 && absolute.left(slash).endsWith(u':'))) {
-        return QDir::toNativeSeparators(absolute);
-    }
-    const QString parent = resolve_absolute_path(absolute.left(slash));
-    return QDir::toNativeSeparators(
-        QDir::cleanPath(QDir::fromNativeSeparators(parent) + u'/' + absolute.mid(slash + 1)));
-}
-
 } // namespace norvale::detail
 
 #endif // Q_OS_WIN

@@ -1,6 +1,7 @@
 #include "core/scanner.h"
 
 #include "core/directory_listing.h"
+#include "support/path_resolution.h"
 #include "support/text.h"
 
 #include <QDir>
@@ -78,16 +79,6 @@ constexpr QChar kNativeSeparator = u'\\';
 #else
 constexpr QChar kNativeSeparator = u'/';
 #endif
-
-QString expand_home(const QString& path) {
-    if (path == u"~") {
-        return QDir::homePath();
-    }
-    if (path.startsWith(u"~/") || path.startsWith(u"~\\")) {
-        return QDir::homePath() + path.mid(1);
-    }
-    return path;
-}
 
 QString last_component(const QString& absolute_path) {
     QString cleaned = QDir::fromNativeSeparators(absolute_path);
@@ -418,7 +409,7 @@ ScanInventory scan_folder(const QString& root_path, const CancelCheck& cancel_ch
         throw ScanCancelledError();
     }
 
-    const QString root = QDir::toNativeSeparators(detail::resolve_absolute_path(expand_home(root_path)));
+    const QString root = resolved_user_path(root_path);
 
     OsError error;
     const auto root_metadata = detail::read_path_metadata(root, true, error);

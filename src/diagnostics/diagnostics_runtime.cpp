@@ -46,8 +46,6 @@ using namespace diagnostics;
 // The address customers write to; shown in the support summary and used by the Help actions.
 const QString kSupportEmail = u"support@norvale.app"_s;
 
-constexpr qint64 kDigestBlockBytes = 1048576;
-
 class FaultHandlerError : public Error {
 public:
     using Error::Error;
@@ -218,23 +216,7 @@ QString compute_executable_sha256() {
     if (path.isEmpty()) {
         return u"unavailable"_s;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return u"unavailable"_s;
-    }
-    Sha256 digest;
-    QByteArray block(kDigestBlockBytes, Qt::Uninitialized);
-    for (;;) {
-        const qint64 read = file.read(block.data(), block.size());
-        if (read < 0) {
-            return u"unavailable"_s;
-        }
-        if (read == 0) {
-            break;
-        }
-        digest.update(block.constData(), static_cast<std::size_t>(read));
-    }
-    return digest.finish_hex();
+    return sha256_of_file(path).value_or(u"unavailable"_s);
 }
 
 QString executable_sha256() {

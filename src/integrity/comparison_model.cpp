@@ -3,6 +3,7 @@
 #include "integrity/manifest_model.h"
 #include "rules/path_helpers.h"
 #include "support/text.h"
+#include "support/text_sort.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -240,35 +241,9 @@ void sort_comparison_lists(ManifestComparisonResult& result) {
     stable_sort_by_folded_text(result.modified_files, &ModifiedComparisonFile::relative_path);
     stable_sort_by_folded_text(result.unchanged_files, &ComparedFile::relative_path);
 
-    struct RenameKey {
-        FoldedSortKey old_path;
-        FoldedSortKey new_path;
-        std::size_t index;
-    };
-    std::vector<RenameKey> keys;
-    keys.reserve(result.likely_renamed_files.size());
-    for (std::size_t i = 0; i < result.likely_renamed_files.size(); ++i) {
-        const LikelyRenamedFile& row = result.likely_renamed_files[i];
-        keys.push_back({FoldedSortKey(row.old_relative_path), FoldedSortKey(row.new_relative_path), i});
-    }
-    // Folded old path, folded new path, then the exact texts.
-    std::stable_sort(keys.begin(), keys.end(), [](const RenameKey& a, const RenameKey& b) {
-        for (const int order : {compare_code_points(a.old_path.folded, b.old_path.folded),
-                                compare_code_points(a.new_path.folded, b.new_path.folded),
-                                compare_code_points(a.old_path.exact, b.old_path.exact),
-                                compare_code_points(a.new_path.exact, b.new_path.exact)}) {
-            if (order != 0) {
-                return order < 0;
-            }
-        }
-        return false;
+    stable_sort_by_folded_columns(result.likely_renamed_files, [](const LikelyRenamedFile& row) {
+        return QStringList{row.old_relative_path, row.new_relative_path};
     });
-    std::vector<LikelyRenamedFile> sorted;
-    sorted.reserve(keys.size());
-    for (const auto& key : keys) {
-        sorted.push_back(std::move(result.likely_renamed_files[key.index]));
-    }
-    result.likely_renamed_files = std::move(sorted);
 }
 
 } // namespace norvale

@@ -2,7 +2,8 @@
 
 #include "support/sha256.h"
 
-#include <algorithm>
+#include <functional>
+#include <limits>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -39,43 +40,21 @@ qint64 read_some(detail::OpenedFile& file, char* data, qint64 max_size) {
     return count;
 }
 
-qint64 digest_whole(detail::OpenedFile& file, Sha256& digest) {
-    char* buffer = read_buffer();
-    qint64 total = 0;
-    for (;;) {
-        const qint64 count = read_some(file, buffer, kReadBufferSize);
-        if (count == 0) {
-            return total;
-        }
-        digest.update(buffer, static_cast<std::size_t>(count));
-        total += count;
-    }
-}
-
-qint64 digest_chunked(detail::OpenedFile& file, Sha256& digest, qint64 chunk_size,
-                      const CancelCheck& cancel_check) {
-    char* buffer = read_buffer();
-    qint64 total = 0;
-    for (;;) {
-        if (cancel_check()) {
-            throw HashingCancelledError(u"Hashing cancelled during file read."_s);
-        }
-        // One chunk, read through the buffer in pieces; only a chunk that finds no bytes at all
-        // ends the loop, so a short last chunk is followed by one more test and an empty read.
-        qint64 remaining = chunk_size;
-        while (remaining > 0) {
-            const qint64 count = read_some(file, buffer, std::min(remaining, kReadBufferSize));
-            if (count == 0) {
-                break;
+qint64 read_and_digest(detail::OpenedFile& file, Sha256& digest,
+                       qint64 chunk_size = std::numeric_limits<qint64>::max(),
+                       const CancelCheck& cancel_check = {}) {
+    const auto read = [&file](char* data, qint64 max_size) {
+        return read_some(file, data, max_size);
+    };
+    std::function<void()> before_chunk;
+    if (cancel_check) {
+        before_chunk = [&cancel_check] {
+            if (cancel_check()) {
+                throw HashingCancelledError(u"Hashing cancelled during file read."_s);
             }
-            digest.update(buffer, static_cast<std::size_t>(count));
-            remaining -= count;
-            total += count;
-        }
-        if (remaining == chunk_size) {
-            return total;
-        }
+        };
     }
+    return digest_reads(digest, read_buffer(), kReadBufferSize, read, chunk_size, before_chunk);
 }
 
 } // namespace
@@ -93,12 +72,12 @@ FileDigest digest_open_file(detail::OpenedFile& file, qint64 chunk_size, const C
     // A one-pass digest is counted once it succeeded; a chunked one as soon as it starts, so a
     // cancelled read still shows up.
     if (!cancel_check) {
-        result.bytes_read = digest_whole(file, digest);
+        result.bytes_read = read_and_digest(file, digest);
         if (path_stats) {
             ++path_stats->fast_path_no_cancel_count;
         }
     } else if (small) {
-        result.bytes_read = digest_whole(file, digest);
+        result.bytes_read = read_and_digest(file, digest);
         if (path_stats) {
             ++path_stats->fast_path_small_with_cancel_count;
         }
@@ -106,7 +85,7 @@ FileDigest digest_open_file(detail::OpenedFile& file, qint64 chunk_size, const C
         if (path_stats) {
             ++path_stats->chunked_cancellable_count;
         }
-        result.bytes_read = digest_chunked(file, digest, chunk_size, cancel_check);
+        result.bytes_read = read_and_digest(file, digest, chunk_size, cancel_check);
     }
     result.sha256 = digest.finish_hex();
     return result;

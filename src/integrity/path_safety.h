@@ -18,13 +18,8 @@ enum class ContainmentRelation {
 QString to_string(ContainmentRelation relation);
 std::optional<ContainmentRelation> parse_containment_relation(const QString& text);
 
-// The path made absolute against the working directory, with "." and ".." removed and links
-// followed as far as the path exists (the missing rest is appended), split into components whose
-// first one is the root anchor ("/", "C:" or "\\server\share"). Components are not case-folded.
-QStringList resolved_path_components(const QString& path);
-
-// Compares whole resolved components after full case folding, so "/x-outputs" is outside "/x"
-// and a link into the root counts as inside. Neither path needs to exist.
+// Compares whole resolved components (see resolved_path_components) after full case folding, so "/x-outputs"
+// is outside "/x" and a link into the root counts as inside. Neither path needs to exist.
 ContainmentRelation classify_path_containment(const QString& candidate, const QString& root);
 
 } // namespace norvale

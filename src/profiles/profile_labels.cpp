@@ -1,5 +1,6 @@
 #include "profiles/profile_labels.h"
 
+#include "profiles/rule_kinds.h"
 #include "rules/numbered_sequence_rule.h"
 #include "support/text.h"
 
@@ -126,23 +127,11 @@ template <typename T> const T* enabled(const std::optional<T>& rule) {
 } // namespace
 
 QString profile_rule_label(const QString& rule_id) {
-    static const QHash<QString, QString> labels{
-        {u"required_files"_s, u"Required files"_s},
-        {u"required_folders"_s, u"Required folders"_s},
-        {u"min_total_file_count"_s, u"Minimum file count"_s},
-        {u"max_total_file_count"_s, u"Maximum file count"_s},
-        {u"allowed_extensions"_s, u"Allowed extensions"_s},
-        {u"forbidden_extensions"_s, u"Blocked extensions"_s},
-        {u"required_extension_present"_s, u"Required extensions"_s},
-        {u"min_file_size"_s, u"Minimum file size"_s},
-        {u"max_file_size"_s, u"Maximum file size"_s},
-        {u"empty_file"_s, u"Empty-file check"_s},
-        {u"filename_validation"_s, u"Filename rules"_s},
-        {u"missing_sequence"_s, u"Numbered sequence"_s},
-        {u"duplicate_content"_s, u"Duplicate-content check"_s},
-        {u"scanner"_s, u"Folder scan"_s},
-    };
-    return labels.value(fold_case(rule_id.trimmed()), u"Profile check"_s);
+    const QString key = fold_case(rule_id.trimmed());
+    if (const RuleKind* kind = find_rule_kind(key)) {
+        return kind->profile_label;
+    }
+    return key == u"scanner"_s ? u"Folder scan"_s : u"Profile check"_s;
 }
 
 QString quoted_checklist_value(const QString& text) {

@@ -3,6 +3,7 @@
 #include "profiles/profile_file_names.h"
 #include "profiles/profile_format.h"
 #include "support/fs_path.h"
+#include "support/path_resolution.h"
 #include "support/text.h"
 
 #include <QDir>
@@ -21,12 +22,6 @@ namespace {
 
 [[noreturn]] void fail(const QString& message) {
     throw ProfileSharingError(message);
-}
-
-QString resolved(const QString& path) {
-    std::error_code ec;
-    const fs::path canonical = fs::weakly_canonical(to_fs_path(path), ec);
-    return ec ? QFileInfo(path).absoluteFilePath() : from_fs_path(canonical);
 }
 
 // The .json files directly in `folder`, in the order of their case-folded names.
@@ -91,9 +86,9 @@ ImportedProfileResult import_profile_for_sharing(const QString& source_profile_p
         fail(u"Profile import failed: "_s + error.message());
     }
 
-    const QString source_key = resolved(source_profile_path);
+    const QString source_key = resolved_absolute_path(source_profile_path);
     for (const QString& existing_path : json_files_in(destination_dir)) {
-        if (resolved(existing_path) == source_key) {
+        if (resolved_absolute_path(existing_path) == source_key) {
             continue;
         }
         try {

@@ -4,7 +4,7 @@
 #include "diagnostics/resources.h"
 #include "profiles/profile_file_names.h"
 #include "profiles/profile_format.h"
-#include "support/fs_path.h"
+#include "support/path_resolution.h"
 #include "support/strict_json.h"
 #include "support/text.h"
 
@@ -13,11 +13,9 @@
 #include <QFileInfo>
 #include <QSet>
 
-#include <filesystem>
-#include <system_error>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
-namespace fs = std::filesystem;
 
 namespace norvale {
 
@@ -62,16 +60,14 @@ QStringList required_text_list(const JsonValue& entry, const char* key) {
 
 // The profile file resolved against the templates folder, or absent when it does not lie directly in it.
 std::optional<QString> resolve_profile_file(const QString& templates_dir, const QString& profile_file) {
-    std::error_code ec;
-    const fs::path folder = fs::weakly_canonical(to_fs_path(templates_dir), ec);
-    if (ec) {
+    const QString candidate = QDir(templates_dir).filePath(profile_file);
+    const QStringList folder = resolved_path_components(templates_dir);
+    const QStringList resolved = resolved_path_components(candidate);
+    if (resolved.size() != folder.size() + 1 ||
+        !std::equal(folder.cbegin(), folder.cend(), resolved.cbegin())) {
         return std::nullopt;
     }
-    const fs::path resolved = fs::weakly_canonical(to_fs_path(templates_dir) / to_fs_path(profile_file), ec);
-    if (ec || resolved.parent_path() != folder || resolved == folder) {
-        return std::nullopt;
-    }
-    return from_fs_path(resolved);
+    return resolved_absolute_path(candidate);
 }
 
 QByteArray read_index(const QString& index_path) {

@@ -6,6 +6,7 @@
 #include "reports/issues_csv.h"
 #include "reports/report_text.h"
 #include "reports/verification_csv.h"
+#include "support/path_resolution.h"
 
 namespace norvale {
 

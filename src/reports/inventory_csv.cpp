@@ -2,24 +2,17 @@
 
 #include "reports/csv_writer.h"
 #include "support/text.h"
+#include "support/text_sort.h"
 
 #include <algorithm>
 
 namespace norvale {
 
 std::vector<ManifestEntry> entries_in_identity_order(const Sha256Manifest& manifest) {
-    std::vector<std::pair<QString, std::size_t>> keys;
-    keys.reserve(manifest.files.size());
-    for (std::size_t i = 0; i < manifest.files.size(); ++i) {
-        keys.emplace_back(manifest_path_identity_key(manifest.files[i].relative_path), i);
-    }
-    std::stable_sort(keys.begin(), keys.end(),
-                     [](const auto& a, const auto& b) { return less_code_points(a.first, b.first); });
-    std::vector<ManifestEntry> entries;
-    entries.reserve(keys.size());
-    for (const auto& key : keys) {
-        entries.push_back(manifest.files[key.second]);
-    }
+    std::vector<ManifestEntry> entries = manifest.files;
+    stable_sort_by_text_keys(entries, [](const ManifestEntry& entry) {
+        return QStringList{manifest_path_identity_key(entry.relative_path)};
+    });
     return entries;
 }
 

@@ -2,9 +2,11 @@
 
 #include "diagnostics/version.h"
 #include "integrity/export_write.h"
+#include "profiles/rule_kinds.h"
 #include "reports/pdf_layout.h"
 #include "reports/pdf_receipt_fonts.h"
 #include "reports/report_text.h"
+#include "support/path_resolution.h"
 #include "support/text.h"
 #include "support/utc_time.h"
 
@@ -387,24 +389,11 @@ SharedAuditIssues share_audit_issues(std::vector<AuditIssue> issues) {
 }
 
 QString pdf_receipt_rule_label(const QString& rule_id) {
-    static const QHash<QString, QString> labels = {
-        {u"required_files"_s, u"Required files"_s},
-        {u"required_folders"_s, u"Required folders"_s},
-        {u"min_total_file_count"_s, u"File-count requirements"_s},
-        {u"max_total_file_count"_s, u"File-count requirements"_s},
-        {u"allowed_extensions"_s, u"Allowed file types"_s},
-        {u"forbidden_extensions"_s, u"Forbidden file types"_s},
-        {u"required_extension_present"_s, u"Required file types"_s},
-        {u"min_file_size"_s, u"Minimum file-size requirement"_s},
-        {u"max_file_size"_s, u"Maximum file-size requirement"_s},
-        {u"empty_file"_s, u"Empty-file detection"_s},
-        {u"filename_validation"_s, u"Filename validation"_s},
-        {u"missing_sequence"_s, u"Numbered-sequence validation"_s},
-        {u"duplicate_content"_s, u"Exact duplicate-content detection"_s},
-        {u"scanner"_s, u"Package scanning"_s},
-    };
-    if (const auto it = labels.constFind(rule_id); it != labels.constEnd()) {
-        return *it;
+    if (const RuleKind* kind = find_rule_kind(rule_id)) {
+        return kind->pdf_label;
+    }
+    if (rule_id == u"scanner"_s) {
+        return u"Package scanning"_s;
     }
     QStringList words = QString(rule_id).replace(u'_', u' ').split(u' ');
     for (QString& word : words) {

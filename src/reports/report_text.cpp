@@ -1,6 +1,5 @@
 #include "reports/report_text.h"
 
-#include "integrity/path_safety.h"
 #include "support/text.h"
 
 #include <QDir>
@@ -57,18 +56,6 @@ QString path_last_component(const QString& path) {
 #endif
     parts.removeAll(u"."_s);
     return parts.isEmpty() ? QString() : parts.last();
-}
-
-QString resolved_absolute_path(const QString& path) {
-    const QStringList components = resolved_path_components(path);
-    if (components.isEmpty()) {
-        return QDir::toNativeSeparators(QDir::cleanPath(QDir::current().absoluteFilePath(path)));
-    }
-    QString anchor = QDir::fromNativeSeparators(components.first());
-    if (!anchor.endsWith(u'/')) {
-        anchor += u'/';
-    }
-    return QDir::toNativeSeparators(anchor + components.mid(1).join(u'/'));
 }
 
 QStringList deduplicate_folded(const QStringList& items) {

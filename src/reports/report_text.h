@@ -13,10 +13,6 @@ QString html_escape(const QString& text);
 // The last component of a path ("b" for "/a/b/"); empty for a bare root such as "/" or "C:\".
 QString path_last_component(const QString& path);
 
-// Absolute, with "." and ".." removed and links followed as far as the path exists, in the
-// platform's separators.
-QString resolved_absolute_path(const QString& path);
-
 // Each item trimmed; blank items and items equal to an earlier one after full case folding dropped;
 // first occurrences keep their order.
 QStringList deduplicate_folded(const QStringList& items);

@@ -1,8 +1,11 @@
 #include "support/sha256.h"
 
+#include <QFile>
+
 #include <openssl/evp.h>
 #include <openssl/opensslv.h>
 
+#include <algorithm>
 #include <new>
 #include <stdexcept>
 
@@ -86,6 +89,60 @@ QString Sha256::hex_of(const QByteArray& data) {
     Sha256 hash;
     hash.update(data);
     return hash.finish_hex();
+}
+
+qint64 digest_reads(Sha256& digest, char* buffer, qint64 buffer_size, const ReadBlock& read,
+                    qint64 chunk_size, const std::function<void()>& before_chunk) {
+    qint64 total = 0;
+    for (;;) {
+        if (before_chunk) {
+            before_chunk();
+        }
+        // One chunk, read through the buffer in pieces; only a chunk that finds no bytes at all
+        // ends the loop, so a short last chunk is followed by one more test and an empty read.
+        qint64 remaining = chunk_size;
+        while (remaining > 0) {
+            const qint64 count = read(buffer, std::min(remaining, buffer_size));
+            if (count < 0) {
+                return -1;
+            }
+            if (count == 0) {
+                if (!before_chunk) {
+                    return total; // nothing runs between chunks, so the end needs no second look
+                }
+                break;
+            }
+            digest.update(buffer, static_cast<std::size_t>(count));
+            remaining -= count;
+            total += count;
+        }
+        if (remaining == chunk_size) {
+            return total;
+        }
+    }
+}
+
+std::optional<QString> sha256_of_file(const QString& path, QString* error) {
+    QFile file(path);
+    const auto fail = [&]() -> std::optional<QString> {
+        if (error) {
+            *error = file.errorString();
+        }
+        return std::nullopt;
+    };
+    if (!file.open(QIODevice::ReadOnly)) {
+        return fail();
+    }
+    constexpr qint64 kBlockBytes = qint64{1} << 20;
+    QByteArray block(kBlockBytes, Qt::Uninitialized);
+    Sha256 digest;
+    const auto read = [&file](char* data, qint64 size) {
+        return file.read(data, size);
+    };
+    if (digest_reads(digest, block.data(), kBlockBytes, read) < 0) {
+        return fail();
+    }
+    return digest.finish_hex();
 }
 
 } // namespace norvale

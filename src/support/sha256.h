@@ -4,7 +4,10 @@
 #include <QString>
 
 #include <cstddef>
+#include <functional>
+#include <limits>
 #include <memory>
+#include <optional>
 
 namespace norvale {
 
@@ -28,5 +31,20 @@ private:
     struct State;
     std::unique_ptr<State> m_state;
 };
+
+// Reads into `buffer` of `buffer_size` bytes: the count read, 0 at the end, negative on failure.
+using ReadBlock = std::function<qint64(char* buffer, qint64 buffer_size)>;
+
+// The one read loop behind every file digest: feeds each block `read` gives to `digest` until a read
+// gives nothing. `before_chunk`, when set, runs before every `chunk_size` bytes and once more before
+// the read that finds the end; it stops the loop by throwing. The bytes digested, or -1 as soon as a
+// read fails.
+qint64 digest_reads(Sha256& digest, char* buffer, qint64 buffer_size, const ReadBlock& read,
+                    qint64 chunk_size = std::numeric_limits<qint64>::max(),
+                    const std::function<void()>& before_chunk = {});
+
+// The digest of a whole file, or absent with `error` (when given) set to the reason it could not be
+// opened or read.
+std::optional<QString> sha256_of_file(const QString& path, QString* error = nullptr);
 
 } // namespace norvale

@@ -1,5 +1,6 @@
 #include "workflows/audit_worker_result.h"
 
+#include "profiles/rule_kinds.h"
 #include "support/text.h"
 
 #include <algorithm>
@@ -15,30 +16,15 @@ bool precedes(const AuditIssue& a, const AuditIssue& b) {
     return compare_in_finding_order(a, b) < 0;
 }
 
-template <typename Setting>
-void add_if_enabled(QStringList& labels, const std::optional<Setting>& setting, const QString& label) {
-    if (setting && setting->enabled) {
-        labels << label;
-    }
-}
-
 } // namespace
 
 QStringList enabled_check_labels(const ProfileRules& rules) {
     QStringList labels;
-    add_if_enabled(labels, rules.required_files, u"Required files"_s);
-    add_if_enabled(labels, rules.required_folders, u"Required folders"_s);
-    add_if_enabled(labels, rules.min_total_file_count, u"Minimum file count"_s);
-    add_if_enabled(labels, rules.max_total_file_count, u"Maximum file count"_s);
-    add_if_enabled(labels, rules.allowed_extensions, u"Allowed extensions"_s);
-    add_if_enabled(labels, rules.forbidden_extensions, u"Forbidden extensions"_s);
-    add_if_enabled(labels, rules.required_extensions, u"Required extensions"_s);
-    add_if_enabled(labels, rules.min_file_size, u"Minimum file size"_s);
-    add_if_enabled(labels, rules.max_file_size, u"Maximum file size"_s);
-    add_if_enabled(labels, rules.empty_file, u"Empty file"_s);
-    add_if_enabled(labels, rules.filename_validation, u"Filename validation"_s);
-    add_if_enabled(labels, rules.sequence_validation, u"Numbered sequence"_s);
-    add_if_enabled(labels, rules.duplicate_content, u"Duplicate content"_s);
+    for (const RuleKind& kind : rule_kinds()) {
+        if (kind.is_enabled(rules)) {
+            labels << kind.enabled_label;
+        }
+    }
     return labels;
 }
 

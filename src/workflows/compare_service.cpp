@@ -1,7 +1,7 @@
 #include "workflows/compare_service.h"
 
+#include "support/text_sort.h"
 #include "workflows/coverage_display.h"
-#include "workflows/folded_row_sort.h"
 
 #include <QFileInfo>
 #include <QStringList>

@@ -3,6 +3,7 @@
 #include "integrity/manifest_comparison.h"
 #include "integrity/manifest_generation.h"
 #include "integrity/manifest_model.h"
+#include "support/path_resolution.h"
 #include "workflows/compare_service.h"
 #include "workflows/coverage_display.h"
 #include "workflows/workflow_errors.h"
@@ -22,12 +23,6 @@ struct Side {
     QString letter; // "A" or "B"
     QString key;    // "a" or "b"
 };
-
-QString resolved_folder_path(const QString& path) {
-    const QFileInfo info(path);
-    const QString canonical = info.canonicalFilePath();
-    return QDir::toNativeSeparators(canonical.isEmpty() ? info.absoluteFilePath() : canonical);
-}
 
 // The folder's last component, or the whole path with forward slashes for a root such as "/".
 QString live_package_name(const QString& resolved_path) {
@@ -157,8 +152,8 @@ LiveFolderComparisonOutcome run_live_folder_compare(const QString& old_folder_pa
     }
     const Side side_a{u"A"_s, u"a"_s};
     const Side side_b{u"B"_s, u"b"_s};
-    const QString old_folder = resolved_folder_path(old_folder_path);
-    const QString new_folder = resolved_folder_path(new_folder_path);
+    const QString old_folder = resolved_absolute_path(old_folder_path);
+    const QString new_folder = resolved_absolute_path(new_folder_path);
 
     const ScanInventory old_inventory =
         scan_side(side_a, old_folder, cancel_check, stage_callback, progress_callback);

@@ -2,17 +2,14 @@
 
 #include "integrity/manifest_format.h"
 #include "integrity/manifest_model.h"
-#include "support/fs_path.h"
+#include "support/path_resolution.h"
 #include "workflows/audit_worker.h"
 #include "workflows/verification_coverage.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -33,20 +30,6 @@ void register_verify_metatypes() {
 }
 
 } // namespace
-
-QString resolve_verify_path(const QString& path) {
-    QString expanded = path;
-    if (expanded == u"~"_s || expanded.startsWith(u"~/"_s) || expanded.startsWith(u"~\\"_s)) {
-        expanded = QDir::homePath() + expanded.mid(1);
-    }
-    const QString absolute = QFileInfo(expanded).absoluteFilePath();
-    std::error_code error;
-    const std::filesystem::path resolved = std::filesystem::weakly_canonical(to_fs_path(absolute), error);
-    if (error || resolved.empty()) {
-        return QDir::toNativeSeparators(QDir::cleanPath(absolute));
-    }
-    return QDir::toNativeSeparators(QDir::cleanPath(from_fs_path(resolved)));
-}
 
 ManifestVerifyWorker::ManifestVerifyWorker(QString package_root, QString manifest_path)
     : m_package_root(std::move(package_root))
@@ -137,8 +120,8 @@ ManifestWorkerResultPtr ManifestVerifyWorker::execute() {
     send_progress(indeterminate_progress(u"prepare_results"_s, u"Preparing results"_s,
                                          u"Preparing verification result..."_s));
     auto result = std::make_shared<ManifestWorkerResult>();
-    result->package_root = resolve_verify_path(m_package_root);
-    result->manifest_path = resolve_verify_path(m_manifest_path);
+    result->package_root = resolved_user_path(m_package_root);
+    result->manifest_path = resolved_user_path(m_manifest_path);
     result->verification = std::move(verification);
     result->load_manifest_elapsed_ms = load_ms;
     result->verify_manifest_elapsed_ms = verify_ms;

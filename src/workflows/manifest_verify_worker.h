@@ -27,10 +27,6 @@ struct ManifestWorkerResult {
 
 using ManifestWorkerResultPtr = std::shared_ptr<const ManifestWorkerResult>;
 
-// A path made absolute, with "~" expanded and links resolved as far as the path exists. Never fails:
-// a path that cannot be resolved stays merely absolute.
-QString resolve_verify_path(const QString& path);
-
 // One verification of a folder against a saved record, run off the GUI thread: create it without a
 // parent, move it to a new thread and connect the thread's start to `run`. It emits `started`, stage
 // and progress signals, then exactly one of `completed`, `cancelled` or `failed`.

@@ -2,7 +2,7 @@
 
 #include "integrity/export_write.h"
 #include "support/text.h"
-#include "workflows/folded_row_sort.h"
+#include "support/text_sort.h"
 #include "workflows/workflow_errors.h"
 
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "workflows/verify_service.h"
 
-#include "workflows/folded_row_sort.h"
+#include "support/text_sort.h"
 
 #include <QDir>
 #include <QFileInfo>

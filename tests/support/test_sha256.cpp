@@ -2,6 +2,11 @@
 
 #include <QTest>
 
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+#include <vector>
+
 using namespace Qt::StringLiterals;
 
 namespace norvale {
@@ -36,6 +41,66 @@ private slots:
             offset += size;
         }
         QCOMPARE(hash.finish_hex(), digest);
+    }
+
+    // The read loop every file digest goes through: each block fed once, in order, whatever the
+    // buffer and chunk sizes; a failed read ends it with -1, a check that throws before a chunk ends
+    // it at that chunk's start.
+    void read_loop_feeds_every_block_once() {
+        QByteArray data;
+        for (int i = 0; i < 1000; ++i) {
+            data.append(static_cast<char>(i * 31));
+        }
+        constexpr qint64 kWhole = std::numeric_limits<qint64>::max();
+        const struct {
+            qint64 buffer;
+            qint64 chunk;
+            qint64 fail_at;
+            qint64 expected;
+        } cases[] = {
+            {64, kWhole, -1, 1000}, {64, 100, -1, 1000},   {7, 3, -1, 1000},
+            {1000, 1000, -1, 1000}, {64, kWhole, 500, -1}, {64, 100, 0, -1},
+        };
+        for (const auto& c : cases) {
+            qint64 offset = 0;
+            const auto read = [&](char* out, qint64 max_size) -> qint64 {
+                if (c.fail_at >= 0 && offset >= c.fail_at) {
+                    return -1;
+                }
+                const qint64 count = std::min(max_size, qint64{data.size()} - offset);
+                std::memcpy(out, data.constData() + offset, static_cast<std::size_t>(count));
+                offset += count;
+                return count;
+            };
+            std::vector<char> buffer(static_cast<std::size_t>(c.buffer));
+            Sha256 digest;
+            QCOMPARE(digest_reads(digest, buffer.data(), c.buffer, read, c.chunk, [] {}), c.expected);
+            if (c.expected >= 0) {
+                QCOMPARE(digest.finish_hex(), Sha256::hex_of(data));
+            }
+        }
+
+        qint64 offset = 0;
+        const auto read = [&](char* out, qint64 max_size) -> qint64 {
+            const qint64 count = std::min(max_size, qint64{data.size()} - offset);
+            std::memcpy(out, data.constData() + offset, static_cast<std::size_t>(count));
+            offset += count;
+            return count;
+        };
+        std::vector<char> buffer(64);
+        Sha256 digest;
+        bool stopped = false;
+        try {
+            digest_reads(digest, buffer.data(), 64, read, 100, [&offset] {
+                if (offset >= 300) {
+                    throw std::runtime_error("stop");
+                }
+            });
+        } catch (const std::runtime_error&) {
+            stopped = true;
+        }
+        QVERIFY(stopped);
+        QCOMPARE(offset, qint64{300});
     }
 
     void finish_resets_for_the_next_digest() {

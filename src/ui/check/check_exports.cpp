@@ -6,6 +6,7 @@
 #include "integrity/manifest_generation.h"
 #include "profiles/profile_errors.h"
 #include "profiles/profile_format.h"
+#include "profiles/rule_kinds.h"
 #include "profiles/starter_templates.h"
 #include "reports/check_html_report.h"
 #include "reports/checksum_list.h"
@@ -72,24 +73,11 @@ QString saved_record_start_dir(MainWindow& window) {
 
 QStringList receipt_enabled_check_labels(const ProfileRules& rules) {
     QStringList labels;
-    const auto add = [&labels](const auto& rule, const QString& label) {
-        if (rule && rule->enabled) {
-            labels << label;
+    for (const RuleKind& kind : rule_kinds()) {
+        if (kind.is_enabled(rules)) {
+            labels << kind.receipt_label;
         }
-    };
-    add(rules.required_files, u"Required files"_s);
-    add(rules.required_folders, u"Required folders"_s);
-    add(rules.min_total_file_count, u"Minimum file count"_s);
-    add(rules.max_total_file_count, u"Maximum file count"_s);
-    add(rules.allowed_extensions, u"Allowed extensions"_s);
-    add(rules.forbidden_extensions, u"Forbidden extensions"_s);
-    add(rules.required_extensions, u"Required extensions"_s);
-    add(rules.min_file_size, u"Minimum file size"_s);
-    add(rules.max_file_size, u"Maximum file size"_s);
-    add(rules.empty_file, u"Empty-file detection"_s);
-    add(rules.filename_validation, u"Filename validation"_s);
-    add(rules.sequence_validation, u"Sequence validation"_s);
-    add(rules.duplicate_content, u"Duplicate-content detection"_s);
+    }
     if (labels.isEmpty()) {
         labels << u"None enabled"_s;
     }

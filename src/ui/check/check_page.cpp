@@ -4,6 +4,7 @@
 #include "diagnostics/log.h"
 #include "profiles/profile_errors.h"
 #include "profiles/profile_format.h"
+#include "support/path_resolution.h"
 #include "support/sha256.h"
 #include "support/text.h"
 #include "ui/check/check_exports.h"
@@ -116,31 +117,6 @@ QMenu::item { padding: 6px 22px 6px 8px; }
 QMenu::item:selected { background: @menu_selected_background@; }
 QMenu::item:disabled { color: @menu_disabled_text@; }
 )"_s;
-
-QString sha256_of_file(const QString& path, QString* error) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = file.errorString();
-        return {};
-    }
-    Sha256 digest;
-    while (!file.atEnd()) {
-        const QByteArray chunk = file.read(1 << 20);
-        if (chunk.isEmpty() && file.error() != QFileDevice::NoError) {
-            *error = file.errorString();
-            return {};
-        }
-        digest.update(chunk);
-    }
-    return digest.finish_hex();
-}
-
-// Absolute and resolved, without requiring that the file exists.
-QString resolved_absolute(const QString& path) {
-    const QFileInfo info(QDir::cleanPath(QDir(QDir::currentPath()).absoluteFilePath(path.trimmed())));
-    const QString canonical = info.canonicalFilePath();
-    return QDir::toNativeSeparators(canonical.isEmpty() ? info.absoluteFilePath() : canonical);
-}
 
 QString last_component(const QString& path) {
     const QString clean = QDir::cleanPath(QDir::fromNativeSeparators(path));
@@ -806,7 +782,7 @@ QString CheckPage::metric_value_color(const QString& title, const QString& value
 }
 
 QString CheckPage::normalized_path_key(const QString& path) {
-    return path_identity_key(resolved_absolute(path));
+    return path_identity_key(resolved_absolute_path(path.trimmed()));
 }
 
 bool CheckPage::check_html_result_is_current() const {
@@ -879,7 +855,7 @@ bool CheckPage::_select_profile_file_for_check(const QString& path) {
     try {
         load_profile(trimmed);
         QString read_error;
-        hash = sha256_of_file(trimmed, &read_error);
+        hash = sha256_of_file(trimmed, &read_error).value_or(QString());
         if (hash.isEmpty()) {
             m_window._show_error(u"Unable to read this profile file: "_s + read_error);
             return false;
@@ -1018,7 +994,7 @@ void CheckPage::_start_audit() {
     }
     const CheckRequest request = *validation.request;
     QString read_error;
-    const QString profile_hash = sha256_of_file(request.profile_path, &read_error);
+    const QString profile_hash = sha256_of_file(request.profile_path, &read_error).value_or(QString());
     if (profile_hash.isEmpty()) {
         m_window._show_error(u"Unable to read the selected profile before Check: "_s + read_error);
         return;
@@ -1036,7 +1012,7 @@ void CheckPage::_start_audit() {
 
     _clear_results_for_new_audit();
     emit m_window.links().check_started();
-    m_state.active_run_profile_path = resolved_absolute(request.profile_path);
+    m_state.active_run_profile_path = resolved_absolute_path(request.profile_path.trimmed());
     m_state.active_run_profile_content_hash = profile_hash;
 
     ops.prepare_start(OperationKind::Check);

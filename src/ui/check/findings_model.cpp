@@ -1,5 +1,6 @@
 #include "ui/check/findings_model.h"
 
+#include "profiles/rule_kinds.h"
 #include "support/text.h"
 #include "ui/theme/glyphs.h"
 #include "ui/theme/theme.h"
@@ -69,23 +70,8 @@ IssueFilter parse_issue_filter(const QString& text) {
 }
 
 QString friendly_rule_label(const QString& rule_id) {
-    static const std::map<QString, QString> labels{
-        {u"required_files"_s, u"Required files"_s},
-        {u"required_folders"_s, u"Required folders"_s},
-        {u"min_total_file_count"_s, u"Minimum file count"_s},
-        {u"max_total_file_count"_s, u"Maximum file count"_s},
-        {u"allowed_extensions"_s, u"Allowed extensions"_s},
-        {u"forbidden_extensions"_s, u"Forbidden extensions"_s},
-        {u"required_extension_present"_s, u"Required extensions"_s},
-        {u"min_file_size"_s, u"Minimum file size"_s},
-        {u"max_file_size"_s, u"Maximum file size"_s},
-        {u"empty_file"_s, u"Empty-file detection"_s},
-        {u"filename_validation"_s, u"Filename validation"_s},
-        {u"missing_sequence"_s, u"Numbered sequence validation"_s},
-        {u"duplicate_content"_s, u"Duplicate-content detection"_s},
-    };
-    const auto found = labels.find(rule_id);
-    return found != labels.end() ? found->second : title_case_words(rule_id);
+    const RuleKind* kind = find_rule_kind(rule_id);
+    return kind ? kind->findings_label : title_case_words(rule_id);
 }
 
 QString finding_search_text(const AuditIssue& issue) {

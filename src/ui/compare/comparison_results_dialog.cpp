@@ -1,6 +1,7 @@
 #include "ui/compare/comparison_results_dialog.h"
 
 #include "support/text.h"
+#include "support/text_sort.h"
 #include "ui/compare/comparison_table_model.h"
 #include "ui/shell/screen_fit.h"
 #include "workflows/help_topics.h"
@@ -53,36 +54,11 @@ std::vector<ComparisonDetailRow> build_comparison_detail_rows(const ManifestComp
         rows.push_back({u"UNCHANGED"_s, file.relative_path, file.relative_path, size, size});
     }
 
-    struct Keyed {
-        QString folded_old;
-        QString folded_new;
-        std::size_t index;
-    };
-    std::vector<Keyed> keys;
-    keys.reserve(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        keys.push_back({fold_case(rows[i].old_path), fold_case(rows[i].new_path), i});
-    }
-    std::stable_sort(keys.begin(), keys.end(), [&rows](const Keyed& a, const Keyed& b) {
-        const ComparisonDetailRow& left = rows[a.index];
-        const ComparisonDetailRow& right = rows[b.index];
-        for (const int order :
-             {compare_code_points(left.change, right.change), compare_code_points(a.folded_old, b.folded_old),
-              compare_code_points(a.folded_new, b.folded_new),
-              compare_code_points(left.old_size, right.old_size),
-              compare_code_points(left.new_size, right.new_size)}) {
-            if (order != 0) {
-                return order < 0;
-            }
-        }
-        return false;
+    stable_sort_by_text_keys(rows, [](const ComparisonDetailRow& row) {
+        return QStringList{row.change, fold_case(row.old_path), fold_case(row.new_path), row.old_size,
+                           row.new_size};
     });
-    std::vector<ComparisonDetailRow> sorted;
-    sorted.reserve(rows.size());
-    for (const Keyed& key : keys) {
-        sorted.push_back(std::move(rows[key.index]));
-    }
-    return sorted;
+    return rows;
 }
 
 QString comparison_details_summary_text(const ManifestComparisonResult& comparison) {

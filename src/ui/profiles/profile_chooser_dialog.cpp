@@ -3,7 +3,7 @@
 #include "profiles/profile_errors.h"
 #include "profiles/profile_format.h"
 #include "profiles/profile_labels.h"
-#include "support/platform.h"
+#include "support/path_resolution.h"
 #include "support/text.h"
 #include "ui/profiles/profile_library.h"
 #include "ui/theme/theme.h"
@@ -38,16 +38,6 @@ const QString TABLE_DESCRIPTION =
 QString or_no_description(const std::optional<QString>& description) {
     const QString text = description.value_or(QString());
     return text.trimmed().isEmpty() ? NO_DESCRIPTION_PROVIDED : text;
-}
-
-QString expand_home(const QString& path) {
-    if (path == u"~"_s) {
-        return platform::home_dir();
-    }
-    if (path.startsWith(u"~/"_s) || path.startsWith(u"~\\"_s)) {
-        return QDir(platform::home_dir()).filePath(path.mid(2));
-    }
-    return path;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "profiles/profile_format.h"
 #include "profiles/profile_labels.h"
 #include "support/fs_path.h"
+#include "support/path_resolution.h"
 #include "support/platform.h"
 #include "support/text.h"
 

@@ -7,6 +7,7 @@
 #include "reports/verification_csv.h"
 #include "reports/verification_html_report.h"
 #include "support/error.h"
+#include "support/path_resolution.h"
 #include "ui/help/action_dialog.h"
 #include "ui/help/context_help_panel.h"
 #include "ui/operations/background_operations.h"
@@ -94,7 +95,7 @@ ToneTint tone_tint(const QString& tone) {
 
 // Compares like paths: case is folded only where the file system ignores it.
 QString normalized_input_path(const QString& path) {
-    const QString resolved = resolve_verify_path(path);
+    const QString resolved = resolved_user_path(path);
 #ifdef Q_OS_WIN
     return resolved.toLower();
 #else

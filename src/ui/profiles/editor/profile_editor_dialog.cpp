@@ -5,6 +5,7 @@
 #include "profiles/profile_errors.h"
 #include "profiles/profile_format.h"
 #include "profiles/profile_labels.h"
+#include "support/path_resolution.h"
 #include "support/text.h"
 #include "ui/help/action_dialog.h"
 #include "ui/profiles/editor/duplicates_editor.h"
@@ -872,10 +873,7 @@ bool ProfileEditorDialog::save_as_current() {
     if (chosen.isEmpty()) {
         return false;
     }
-    if (chosen == u"~"_s || chosen.startsWith(u"~/"_s) || chosen.startsWith(u"~\\"_s)) {
-        chosen = QDir::homePath() + chosen.mid(1);
-    }
-    const QString path = absolute_clean_path(chosen);
+    const QString path = absolute_clean_path(expand_home(chosen));
     return confirm_destination(path) && write_confirmed(path);
 }
 
