@@ -21,7 +21,7 @@
 #include "ui/operations/background_operations.h"
 #include "ui/shell/dialog_responder.h"
 #include "ui/shell/export_flow.h"
-#include "ui/shell/main_window.h"
+#include "ui/shell/page_context.h"
 #include "ui/shell/page_links.h"
 #include "workflows/recent_history_store.h"
 
@@ -65,8 +65,8 @@ QString record_name_or_manifest(const Sha256Manifest& record) {
 }
 
 // The saved-record folder remembered for records, when it still exists.
-QString saved_record_start_dir(MainWindow& window) {
-    return window.history().record_picker_start_dir(PickerCategory::VerifySavedRecord, {}, {});
+QString saved_record_start_dir(PageContext& context) {
+    return context.history().record_picker_start_dir(PickerCategory::VerifySavedRecord, {}, {});
 }
 
 } // namespace
@@ -84,9 +84,9 @@ QStringList receipt_enabled_check_labels(const ProfileRules& rules) {
     return labels;
 }
 
-CheckExports::CheckExports(MainWindow& window, CheckPage& page)
+CheckExports::CheckExports(PageContext& context, CheckPage& page)
     : QObject(&page)
-    , m_window(window)
+    , m_context(context)
     , m_page(page) {
     register_pdf_receipt_metatypes();
 }
@@ -102,19 +102,19 @@ QString CheckExports::folder_name_or(const QString& fallback) const {
 // ---------------------------------------------------------------------------------------------------------
 
 void CheckExports::save_csv_report() {
-    if (m_window._is_busy()) {
+    if (m_context.operations().is_busy()) {
         return;
     }
-    m_window.operations().progress().set_owner(CHECK_PROGRESS_OWNER);
+    m_context.operations().progress().set_owner(CHECK_PROGRESS_OWNER);
     const OperationScope scope(u"Save CSV Report"_s);
     log_info(u"CSV export requested"_s, u"csv_export_requested"_s);
     const CompletedCheckState& state = m_page.state();
     if (!state.has_completed_check || !state.last_issues() || state.last_package_root.isEmpty()) {
-        m_window._show_error(u"No completed audit results are available to export."_s);
+        m_context.show_error(u"No completed audit results are available to export."_s);
         return;
     }
     const auto destination = choose_export_destination(
-        m_window, {u"Save CSV Report"_s, u"audit_report.csv"_s, u"CSV Files (*.csv);;All Files (*)"_s, {}});
+        m_context, {u"Save CSV Report"_s, u"audit_report.csv"_s, u"CSV Files (*.csv);;All Files (*)"_s, {}});
     if (!destination) {
         return;
     }
@@ -128,33 +128,33 @@ void CheckExports::save_csv_report() {
         log_exception(
             u"CSV export failed"_s, u"csv_export_failed"_s,
             {{u"format"_s, u"csv"_s}, {u"error_code"_s, IO_PATH_ERROR}, {u"reason"_s, error.type_name()}});
-        m_window._show_error(u"CSV export failed: "_s + error.message(), std::current_exception());
+        m_context.show_error(u"CSV export failed: "_s + error.message(), std::current_exception());
         return;
     }
     log_info(
         u"CSV export completed"_s, u"csv_export_completed"_s,
         {{u"format"_s, u"csv"_s}, {u"issue_count"_s, issue_count}, {u"destination_redacted"_s, u"yes"_s}});
-    finish_export(m_window, destination->path, u"Audit report CSV exported successfully."_s);
+    finish_export(m_context, destination->path, u"Audit report CSV exported successfully."_s);
 }
 
 // ---------------------------------------------------------------------------------------------------------
 
 void CheckExports::save_record() {
-    if (m_window._is_busy()) {
+    if (m_context.operations().is_busy()) {
         return;
     }
-    m_window.operations().progress().set_owner(CHECK_PROGRESS_OWNER);
+    m_context.operations().progress().set_owner(CHECK_PROGRESS_OWNER);
     const OperationScope scope(u"Save Package Record"_s);
     log_info(u"Package record export requested"_s, u"integrity_record_export_requested"_s);
     CompletedCheckState& state = m_page.state();
     if (!state.has_completed_check || !state.last_inventory() || state.last_package_root.isEmpty()) {
-        m_window._show_error(u"No completed audit results are available to save a record."_s);
+        m_context.show_error(u"No completed audit results are available to save a record."_s);
         return;
     }
     const AuditWorkerResultPtr result = state.last_worker_result;
     // A record the reader would refuse is turned down before anything is hashed.
     if (const auto problem = record_size_problem(result->inventory, folder_name_or({}))) {
-        m_window._show_error(u"Manifest export failed: "_s + *problem);
+        m_context.show_error(u"Manifest export failed: "_s + *problem);
         return;
     }
     const std::vector<RecordGap> gaps = record_gaps_of(result->inventory);
@@ -165,13 +165,13 @@ void CheckExports::save_record() {
             u"and no verification against it will report an exact match. Save it anyway?"_s.arg(
                 gaps.size() == 1 ? u"1 part"_s : u"%1 parts"_s.arg(gaps.size())),
             false};
-        if (!m_window.dialogs().ask_yes_no(&m_window, question)) {
+        if (!m_context.dialogs().ask_yes_no(&m_context.window_widget(), question)) {
             return;
         }
     }
     const auto destination = choose_export_destination(
-        m_window, {u"Save Package Record"_s, folder_name_or(u"package"_s) + u"_manifest.sha256.json"_s,
-                   u"JSON Files (*.json);;All Files (*)"_s, saved_record_start_dir(m_window)});
+        m_context, {u"Save Package Record"_s, folder_name_or(u"package"_s) + u"_manifest.sha256.json"_s,
+                    u"JSON Files (*.json);;All Files (*)"_s, saved_record_start_dir(m_context)});
     if (!destination) {
         return;
     }
@@ -192,7 +192,7 @@ void CheckExports::save_record() {
                       {{u"format"_s, u"manifest_json"_s},
                        {u"error_code"_s, IO_PATH_ERROR},
                        {u"reason"_s, error.type_name()}});
-        m_window._show_error(u"Manifest export failed: "_s + error.message(), std::current_exception());
+        m_context.show_error(u"Manifest export failed: "_s + error.message(), std::current_exception());
         return;
     }
     const QString saved_path = absolute_path(destination->path);
@@ -201,11 +201,11 @@ void CheckExports::save_record() {
              {{u"format"_s, u"manifest_json"_s},
               {u"file_count"_s, static_cast<qint64>(record->files.size())},
               {u"destination_redacted"_s, u"yes"_s}});
-    emit m_window.links().saved_record_offered(saved_path);
-    m_window.history().remember_manifest_path(saved_path);
-    m_window.history().remember_picker_location(PickerCategory::VerifySavedRecord, saved_path, true);
+    emit m_context.links().saved_record_offered(saved_path);
+    m_context.history().remember_manifest_path(saved_path);
+    m_context.history().remember_picker_location(PickerCategory::VerifySavedRecord, saved_path, true);
     finish_export(
-        m_window, saved_path,
+        m_context, saved_path,
         record->not_recorded.empty()
             ? u"Saved record exported successfully."_s
             : u"Saved record exported. It names %1 of the folder that the check could not read."_s.arg(
@@ -216,28 +216,28 @@ void CheckExports::save_record() {
 // ---------------------------------------------------------------------------------------------------------
 
 void CheckExports::save_html_report() {
-    if (m_window._is_busy()) {
+    if (m_context.operations().is_busy()) {
         return;
     }
-    m_window.operations().progress().set_owner(CHECK_PROGRESS_OWNER);
+    m_context.operations().progress().set_owner(CHECK_PROGRESS_OWNER);
     const OperationScope scope(u"Save HTML Report"_s);
     if (!m_page.check_html_result_is_current()) {
-        m_window._show_error(
+        m_context.show_error(
             u"No completed, current Check result is available. Run Check again before saving HTML."_s);
         return;
     }
     const AuditWorkerResultPtr result = m_page.state().check_html_result;
     const auto destination =
-        choose_export_destination(m_window, {u"Save Check HTML Report"_s,
-                                             folder_name_or(u"checked_folder"_s) + u"_check_report.html"_s,
-                                             u"HTML Files (*.html);;All Files (*)"_s,
-                                             {}});
+        choose_export_destination(m_context, {u"Save Check HTML Report"_s,
+                                              folder_name_or(u"checked_folder"_s) + u"_check_report.html"_s,
+                                              u"HTML Files (*.html);;All Files (*)"_s,
+                                              {}});
     if (!destination) {
         return;
     }
     // The dialog let the user change things: the report may only describe the result still shown.
     if (!m_page.check_html_result_is_current() || m_page.state().check_html_result != result) {
-        m_window._show_error(
+        m_context.show_error(
             u"Check results changed while choosing a destination. Run Check again before saving HTML."_s);
         return;
     }
@@ -256,13 +256,13 @@ void CheckExports::save_html_report() {
         const QString html = render_check_html(data, QDateTime::currentDateTimeUtc(), application_version());
         export_check_html(html, destination->path, destination->overwrite, result->package_root);
     } catch (const ReportValueError& error) {
-        m_window._show_error(u"HTML report export failed: "_s + error.message(), std::current_exception());
+        m_context.show_error(u"HTML report export failed: "_s + error.message(), std::current_exception());
         return;
     } catch (const FileSystemError& error) {
-        m_window._show_error(u"HTML report export failed: "_s + error.message(), std::current_exception());
+        m_context.show_error(u"HTML report export failed: "_s + error.message(), std::current_exception());
         return;
     }
-    finish_export(m_window, destination->path, u"HTML report exported successfully."_s);
+    finish_export(m_context, destination->path, u"HTML report exported successfully."_s);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -277,7 +277,7 @@ std::optional<CheckExports::RecordForExport> CheckExports::obtain_record(const Q
     };
     const auto report = [this, &failure_prefix](const Error& error) {
         if (!error.message().contains(u"cancel"_s, Qt::CaseInsensitive)) {
-            m_window._show_error(failure_prefix + error.message(), std::current_exception());
+            m_context.show_error(failure_prefix + error.message(), std::current_exception());
         }
     };
     try {
@@ -295,17 +295,18 @@ std::optional<CheckExports::RecordForExport> CheckExports::obtain_record(const Q
             state.last_saved_record_snapshot = record;
             return RecordForExport{record, state.last_package_root};
         }
-        const QString chosen = m_window.dialogs().choose_open_file(
-            &m_window, FileDialogRequest{u"Choose Saved Record"_s, saved_record_start_dir(m_window),
-                                         u"Saved Record (*.json);;JSON Files (*.json);;All Files (*)"_s});
+        const QString chosen = m_context.dialogs().choose_open_file(
+            &m_context.window_widget(),
+            FileDialogRequest{u"Choose Saved Record"_s, saved_record_start_dir(m_context),
+                              u"Saved Record (*.json);;JSON Files (*.json);;All Files (*)"_s});
         if (chosen.isEmpty()) {
             return std::nullopt;
         }
         auto record = std::make_shared<const Sha256Manifest>(load_manifest(chosen));
         const QString path = absolute_path(chosen);
-        emit m_window.links().saved_record_offered(path);
-        m_window.history().remember_manifest_path(path);
-        m_window.history().remember_picker_location(PickerCategory::VerifySavedRecord, path, true);
+        emit m_context.links().saved_record_offered(path);
+        m_context.history().remember_manifest_path(path);
+        m_context.history().remember_picker_location(PickerCategory::VerifySavedRecord, path, true);
         state.last_saved_record_snapshot = record;
         return RecordForExport{record, std::nullopt};
     } catch (const ManifestError& error) {
@@ -339,33 +340,33 @@ void CheckExports::save_sha256_checksums() {
 }
 
 void CheckExports::save_interop_export(const InteropExport& details) {
-    if (m_window._is_busy()) {
+    if (m_context.operations().is_busy()) {
         return;
     }
-    m_window.operations().progress().set_owner(CHECK_PROGRESS_OWNER);
+    m_context.operations().progress().set_owner(CHECK_PROGRESS_OWNER);
     const OperationScope scope(details.operation);
     const std::optional<RecordForExport> source = obtain_record(details.failure_prefix);
     if (!source) {
         return;
     }
     const auto destination =
-        choose_export_destination(m_window, {details.operation,
-                                             record_name_or_manifest(*source->record) + details.name_suffix,
-                                             details.filter,
-                                             {}});
+        choose_export_destination(m_context, {details.operation,
+                                              record_name_or_manifest(*source->record) + details.name_suffix,
+                                              details.filter,
+                                              {}});
     if (!destination) {
         return;
     }
     try {
         details.write(*source->record, destination->path, destination->overwrite, source->protected_folder);
     } catch (const ManifestInteropExportError& error) {
-        m_window._show_error(details.failure_prefix + error.message(), std::current_exception());
+        m_context.show_error(details.failure_prefix + error.message(), std::current_exception());
         return;
     } catch (const ManifestError& error) {
-        m_window._show_error(details.failure_prefix + error.message(), std::current_exception());
+        m_context.show_error(details.failure_prefix + error.message(), std::current_exception());
         return;
     }
-    finish_export(m_window, destination->path, details.success_message);
+    finish_export(m_context, destination->path, details.success_message);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -408,23 +409,23 @@ PdfReceiptInput CheckExports::receipt_input() const {
 }
 
 void CheckExports::save_pdf_receipt() {
-    if (m_window._is_busy() || m_active_pdf_run) {
+    if (m_context.operations().is_busy() || m_active_pdf_run) {
         return;
     }
-    m_window.operations().progress().set_owner(CHECK_PROGRESS_OWNER);
+    m_context.operations().progress().set_owner(CHECK_PROGRESS_OWNER);
     OperationScope scope(u"Save PDF Receipt"_s);
     log_info(u"PDF receipt export requested"_s, u"pdf_export_requested"_s);
     const CompletedCheckState& state = m_page.state();
     if (!state.has_completed_check || state.last_package_root.isEmpty() ||
         state.last_profile_name.isEmpty() || !state.last_summary || !state.last_worker_result) {
-        m_window._show_error(u"No completed audit results are available to export a PDF receipt."_s);
+        m_context.show_error(u"No completed audit results are available to export a PDF receipt."_s);
         return;
     }
     const auto destination =
-        choose_export_destination(m_window, {u"Save PDF Receipt"_s,
-                                             folder_name_or(u"package"_s) + u"_receipt.pdf"_s,
-                                             u"PDF Files (*.pdf);;All Files (*)"_s,
-                                             {}});
+        choose_export_destination(m_context, {u"Save PDF Receipt"_s,
+                                              folder_name_or(u"package"_s) + u"_receipt.pdf"_s,
+                                              u"PDF Files (*.pdf);;All Files (*)"_s,
+                                              {}});
     if (!destination) {
         return;
     }
@@ -436,7 +437,7 @@ void CheckExports::save_pdf_receipt() {
                       {{u"format"_s, u"pdf_receipt"_s},
                        {u"error_code"_s, IO_PATH_ERROR},
                        {u"reason"_s, u"worker_failed"_s}});
-        m_window._show_error(u"PDF receipt export failed: "_s + error.message(), std::current_exception());
+        m_context.show_error(u"PDF receipt export failed: "_s + error.message(), std::current_exception());
         return;
     }
     scope.hand_over();
@@ -444,7 +445,7 @@ void CheckExports::save_pdf_receipt() {
 }
 
 void CheckExports::start_pdf_worker(const PdfReceiptData& data, const QString& destination, bool overwrite) {
-    BackgroundOperations& ops = m_window.operations();
+    BackgroundOperations& ops = m_context.operations();
     ops.prepare_start(OperationKind::PdfExport, u"Starting PDF receipt export..."_s);
     m_pending_pdf_destination.reset();
     const quint64 run = ++m_pdf_run_number;
@@ -458,13 +459,13 @@ void CheckExports::start_pdf_worker(const PdfReceiptData& data, const QString& d
         if (m_active_pdf_run != run) {
             return;
         }
-        m_window._set_status(u"PDF receipt export started..."_s);
+        m_context.operations().progress().set_status(u"PDF receipt export started..."_s);
         log_info(u"PDF receipt export worker started"_s, u"pdf_export_worker_started"_s,
                  {{u"format"_s, u"pdf_receipt"_s}});
     };
     callbacks.stage_changed = [this, run](const QString& message) {
         if (m_active_pdf_run == run) {
-            m_window._set_status(message);
+            m_context.operations().progress().set_status(message);
         }
     };
     callbacks.completed = [this, run, issue_count](const PdfReceiptExportResult& result) {
@@ -472,7 +473,7 @@ void CheckExports::start_pdf_worker(const PdfReceiptData& data, const QString& d
             return;
         }
         m_pending_pdf_destination = result.destination;
-        m_window._set_status(u"PDF receipt rendered. Finalizing export..."_s);
+        m_context.operations().progress().set_status(u"PDF receipt rendered. Finalizing export..."_s);
         log_info(u"PDF receipt export completed"_s, u"pdf_export_completed"_s,
                  {{u"format"_s, u"pdf_receipt"_s},
                   {u"issue_count"_s, issue_count},
@@ -488,8 +489,8 @@ void CheckExports::start_pdf_worker(const PdfReceiptData& data, const QString& d
                        {u"error_code"_s, IO_PATH_ERROR},
                        {u"reason"_s, u"worker_failed"_s}},
                       nullptr);
-        m_window._show_error(u"PDF receipt export failed: "_s + message);
-        m_window._set_status(u"PDF receipt export failed."_s);
+        m_context.show_error(u"PDF receipt export failed: "_s + message);
+        m_context.operations().progress().set_status(u"PDF receipt export failed."_s);
     };
     callbacks.finished = [this, run](const OperationOutcome&) {
         if (m_active_pdf_run != run) {
@@ -510,15 +511,16 @@ void CheckExports::start_pdf_worker(const PdfReceiptData& data, const QString& d
 void CheckExports::finish_pdf_run(const std::optional<QString>& destination) {
     m_active_pdf_run.reset();
     update_current_operation(u"None"_s);
-    m_window._update_run_enabled();
+    m_context.operations()._update_run_enabled();
     if (!destination) {
         return;
     }
-    m_window.history().remember_export_dir(*destination);
-    m_window._set_status(u"PDF receipt export complete."_s);
-    m_window.dialogs().show_information(
-        &m_window, information_request(u"Export Complete"_s, u"Export Complete"_s,
-                                       u"PDF receipt exported successfully to:\n"_s + *destination));
+    m_context.history().remember_export_dir(*destination);
+    m_context.operations().progress().set_status(u"PDF receipt export complete."_s);
+    m_context.dialogs().show_information(
+        &m_context.window_widget(),
+        information_request(u"Export Complete"_s, u"Export Complete"_s,
+                            u"PDF receipt exported successfully to:\n"_s + *destination));
 }
 
 } // namespace norvale

@@ -15,7 +15,7 @@
 namespace norvale {
 
 class CheckPage;
-class MainWindow;
+class PageContext;
 
 // Receipt label of each present and enabled rule of `rules`, in the rule set's order; "None enabled"
 // when there is none.
@@ -29,7 +29,7 @@ class CheckExports final : public QObject {
     Q_DISABLE_COPY_MOVE(CheckExports)
 
 public:
-    CheckExports(MainWindow& window, CheckPage& page);
+    CheckExports(PageContext& context, CheckPage& page);
     ~CheckExports() override;
 
     void save_csv_report();
@@ -65,7 +65,7 @@ private:
     void finish_pdf_run(const std::optional<QString>& destination);
     QString folder_name_or(const QString& fallback) const;
 
-    MainWindow& m_window;
+    PageContext& m_context;
     CheckPage& m_page;
     quint64 m_pdf_run_number = 0;
     std::optional<quint64> m_active_pdf_run;

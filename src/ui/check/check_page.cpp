@@ -14,7 +14,7 @@
 #include "ui/operations/background_operations.h"
 #include "ui/shell/dialog_responder.h"
 #include "ui/shell/guidance_controller.h"
-#include "ui/shell/main_window.h"
+#include "ui/shell/page_context.h"
 #include "ui/shell/page_links.h"
 #include "ui/theme/glyphs.h"
 #include "ui/theme/style_property.h"
@@ -141,9 +141,9 @@ QFrame* make_panel(const QString& object_name, QWidget* parent) {
 
 } // namespace
 
-CheckPage::CheckPage(MainWindow& window, QWidget* parent)
+CheckPage::CheckPage(PageContext& context, QWidget* parent)
     : QWidget(parent)
-    , m_window(window) {
+    , m_context(context) {
     setObjectName(u"checkPage"_s);
     register_workflow_metatypes();
     m_findings = new FindingsModel(this);
@@ -152,25 +152,25 @@ CheckPage::CheckPage(MainWindow& window, QWidget* parent)
     m_search_timer->setInterval(120);
     connect(m_search_timer, &QTimer::timeout, this, [this] { _apply_issue_view_filters(); });
     build_ui();
-    m_exports = new CheckExports(window, *this);
+    m_exports = new CheckExports(context, *this);
     register_controls();
     connect_links();
-    connect(&window.guidance(), &GuidanceController::guidance_changed, this,
+    connect(&context.guidance(), &GuidanceController::guidance_changed, this,
             [this] { update_result_message_visibility(); });
-    window.installEventFilter(this);
+    context.window_widget().installEventFilter(this);
 
     _update_profile_display();
     _refresh_issue_filter_controls();
     _apply_issue_view_filters();
     _update_current_package_card();
     set_result_exports_enabled(false);
-    m_window._update_run_enabled();
+    m_context.operations()._update_run_enabled();
     update_result_message_visibility();
 }
 
-CheckPage::~CheckPage() {
-    m_window.removeEventFilter(this);
-}
+// The window forgets this page as an event filter by itself when the page goes away (which may be while
+// the window, and so the context, is being destroyed).
+CheckPage::~CheckPage() = default;
 
 // ---------------------------------------------------------------------------------------------------------
 // Building
@@ -223,10 +223,10 @@ QWidget* CheckPage::build_heading() {
     QLabel* title = make_page_title(u"Check Folder"_s, u"blue"_s, panel, LabelOption::KeepIntrinsicWidth);
     m_subheading = make_page_description(u"Scan a folder and check it against the selected profile."_s, panel,
                                          LabelOption::WordWrap);
-    m_window.guidance().register_optional_guidance(m_subheading);
+    m_context.guidance().register_optional_guidance(m_subheading);
 
     QCheckBox* toggle = make_guidance_toggle(u"checkGuidanceToggle"_s, panel);
-    m_window.guidance().register_toggle(toggle);
+    m_context.guidance().register_toggle(toggle);
 
     m_page_help = build_context_help_panel({u"check.profile"_s, u"check.starter_template"_s,
                                             u"check.required_paths"_s, u"check.file_type_rules"_s,
@@ -326,18 +326,18 @@ QWidget* CheckPage::build_inputs() {
     connect(m_profile_edit, &QLineEdit::textChanged, this, [this] { on_profile_edited(); });
     connect(m_profile_selector, &QPushButton::clicked, this, [this] { choose_profile(); });
     const auto edit_profile = [this] {
-        if (m_window._is_busy()) {
+        if (m_context.operations().is_busy()) {
             return;
         }
-        emit m_window.links().edit_profile_requested(m_profile_edit->text().trimmed());
-        m_window._navigate_to(MainWindow::ProfilesPage);
+        emit m_context.links().edit_profile_requested(m_profile_edit->text().trimmed());
+        m_context.navigate_to(PageContext::ProfilesPage);
     };
     const auto new_profile = [this] {
-        if (m_window._is_busy()) {
+        if (m_context.operations().is_busy()) {
             return;
         }
-        emit m_window.links().new_profile_requested();
-        m_window._navigate_to(MainWindow::ProfilesPage);
+        emit m_context.links().new_profile_requested();
+        m_context.navigate_to(PageContext::ProfilesPage);
     };
     connect(m_manage_profiles_button, &QPushButton::clicked, this, edit_profile);
     connect(m_menu_manage_profiles, &QAction::triggered, this, edit_profile);
@@ -363,7 +363,7 @@ QWidget* CheckPage::build_inputs() {
     m_action_row->addWidget(m_cancel_button);
     m_action_row->addStretch(1);
     m_action_step_layout->addLayout(m_action_row);
-    m_progress_panel = m_window._build_workflow_progress_panel(CHECK_PROGRESS_OWNER, m_action_step);
+    m_progress_panel = m_context.operations().progress().build_panel(CHECK_PROGRESS_OWNER, m_action_step);
     m_progress_panel->hide();
     m_action_step_layout->addWidget(m_progress_panel);
     connect(m_run_button, &QPushButton::clicked, this, [this] { _start_audit(); });
@@ -586,7 +586,7 @@ QWidget* CheckPage::build_exports_card() {
         make_label(u"Save Reports & Records"_s, u"sectionTitle"_s, card, LabelOption::KeepIntrinsicWidth));
     QLabel* intro = make_label(u"Save reports and records as evidence of the enabled checks."_s,
                                u"helperText"_s, card, LabelOption::WordWrap);
-    m_window.guidance().register_optional_guidance(intro);
+    m_context.guidance().register_optional_guidance(intro);
     layout->addWidget(intro);
 
     auto* buttons_host = new QWidget(card);
@@ -636,7 +636,7 @@ QWidget* CheckPage::build_doors_card() {
         make_label(u"Verify / Compare"_s, u"sectionTitle"_s, card, LabelOption::KeepIntrinsicWidth));
     QLabel* intro = make_label(u"Verify this folder or compare versions."_s, u"helperText"_s, card,
                                LabelOption::WordWrap);
-    m_window.guidance().register_optional_guidance(intro);
+    m_context.guidance().register_optional_guidance(intro);
     layout->addWidget(intro);
     auto* row = new QHBoxLayout();
     m_open_verify_button = make_button(u"Open Verify Folder"_s, u"openVerifyFolderButton"_s, card);
@@ -651,7 +651,7 @@ QWidget* CheckPage::build_doors_card() {
 }
 
 void CheckPage::register_controls() {
-    BackgroundOperations& ops = m_window.operations();
+    BackgroundOperations& ops = m_context.operations();
     ops.register_control(m_run_button, LockRule::start_button([this] {
                              return !m_folder_edit->text().trimmed().isEmpty() &&
                                     !m_profile_edit->text().trimmed().isEmpty();
@@ -692,27 +692,27 @@ void CheckPage::register_controls() {
 }
 
 void CheckPage::connect_links() {
-    PageLinks& links = m_window.links();
+    PageLinks& links = m_context.links();
     connect(&links, &PageLinks::profile_saved, this, [this](const QString& path) {
         // The saved profile may be the one the result was made with: the HTML report no longer stands.
         m_state.check_html_result.reset();
         // A saved or imported profile becomes the one to check with.
-        if (!path.trimmed().isEmpty() && !m_window._is_busy() &&
+        if (!path.trimmed().isEmpty() && !m_context.operations().is_busy() &&
             (m_profile_edit->text().trimmed().isEmpty() ||
              normalized_path_key(m_profile_edit->text()) != normalized_path_key(path))) {
             m_profile_edit->setText(path.trimmed());
         }
         _update_profile_display();
-        m_window._update_run_enabled();
+        m_context.operations()._update_run_enabled();
     });
     connect(&links, &PageLinks::use_profile_for_check, this, [this](const QString& path) {
         if (_select_profile_file_for_check(path)) {
-            m_window._navigate_to(MainWindow::CheckPage);
+            m_context.navigate_to(PageContext::CheckPage);
         }
     });
     connect(&links, &PageLinks::check_inputs_offered, this,
             [this](const QString& folder, const QString& profile) {
-                if (m_window._is_busy()) {
+                if (m_context.operations().is_busy()) {
                     return;
                 }
                 if (!folder.isEmpty()) {
@@ -724,7 +724,7 @@ void CheckPage::connect_links() {
             });
     connect(&links, &PageLinks::recent_check_setup_restored, this,
             [this](const QString& folder, const QString& profile) {
-                if (m_window._is_busy()) {
+                if (m_context.operations().is_busy()) {
                     return;
                 }
                 m_folder_edit->setText(folder);
@@ -732,7 +732,7 @@ void CheckPage::connect_links() {
                 // The restored setup starts afresh: old results never stand beside it.
                 _clear_results_for_new_audit();
                 m_scroll->verticalScrollBar()->setValue(0);
-                m_window._navigate_to(MainWindow::CheckPage);
+                m_context.navigate_to(PageContext::CheckPage);
             });
 }
 
@@ -791,7 +791,8 @@ bool CheckPage::check_html_result_is_current() const {
         result->summary != *m_state.last_summary || !m_state.has_completed_check) {
         return false;
     }
-    if (m_window._is_busy() || m_window.operations().slot(OperationKind::Check).cancel_requested()) {
+    if (m_context.operations().is_busy() ||
+        m_context.operations().slot(OperationKind::Check).cancel_requested()) {
         return false;
     }
     if (m_state.last_package_root.isEmpty() || m_state.last_profile_path.isEmpty()) {
@@ -813,41 +814,41 @@ bool CheckPage::check_html_result_is_current() const {
 
 void CheckPage::on_folder_edited() {
     m_state.check_html_result.reset();
-    m_window._update_run_enabled();
+    m_context.operations()._update_run_enabled();
     _update_current_package_card();
 }
 
 void CheckPage::on_profile_edited() {
     m_state.check_html_result.reset();
-    m_window._update_run_enabled();
+    m_context.operations()._update_run_enabled();
     _update_profile_display();
 }
 
 void CheckPage::browse_folder() {
-    if (m_window._is_busy()) {
+    if (m_context.operations().is_busy()) {
         return;
     }
-    RecentHistoryStore& history = m_window.history();
+    RecentHistoryStore& history = m_context.history();
     const QString start = history.package_picker_start_dir(
         PickerCategory::CheckPackageFolder, m_folder_edit->text().trimmed(), {},
         PackagePickerFallbacks{m_folder_edit->text().trimmed(), {}, m_state.last_package_root});
     const QString chosen =
-        m_window.dialogs().choose_folder(this, FileDialogRequest{u"Choose Folder"_s, start, {}});
+        m_context.dialogs().choose_folder(this, FileDialogRequest{u"Choose Folder"_s, start, {}});
     if (chosen.isEmpty()) {
         return;
     }
     m_folder_edit->setText(chosen);
-    emit m_window.links().verify_folder_offered(chosen);
+    emit m_context.links().verify_folder_offered(chosen);
     history.remember_picker_location(PickerCategory::CheckPackageFolder, chosen, /*treat_as_file=*/false);
 }
 
 void CheckPage::choose_profile() {
-    open_check_profile_chooser(m_window, m_profile_edit->text().trimmed(),
+    open_check_profile_chooser(m_context, m_profile_edit->text().trimmed(),
                                [this](const QString& path) { _select_profile_file_for_check(path); });
 }
 
 bool CheckPage::_select_profile_file_for_check(const QString& path) {
-    if (m_window._is_busy()) {
+    if (m_context.operations().is_busy()) {
         return false;
     }
     const QString trimmed = path.trimmed();
@@ -857,11 +858,11 @@ bool CheckPage::_select_profile_file_for_check(const QString& path) {
         QString read_error;
         hash = sha256_of_file(trimmed, &read_error).value_or(QString());
         if (hash.isEmpty()) {
-            m_window._show_error(u"Unable to read this profile file: "_s + read_error);
+            m_context.show_error(u"Unable to read this profile file: "_s + read_error);
             return false;
         }
     } catch (const ProfileError& error) {
-        m_window._show_error(u"Unable to use this profile: "_s + error.message(), std::current_exception());
+        m_context.show_error(u"Unable to use this profile: "_s + error.message(), std::current_exception());
         return false;
     }
     if (m_state.has_completed_check &&
@@ -870,14 +871,14 @@ bool CheckPage::_select_profile_file_for_check(const QString& path) {
          m_state.last_profile_content_hash != hash)) {
         _invalidate_check_result_for_profile_change();
     }
-    RecentHistoryStore& history = m_window.history();
+    RecentHistoryStore& history = m_context.history();
     const bool same_text = m_profile_edit->text() == trimmed;
     m_profile_edit->setText(trimmed);
     history.remember_profile_path(trimmed);
     history.remember_picker_location(PickerCategory::ProfilesProfileFile, trimmed, /*treat_as_file=*/true);
     if (same_text) {
         _update_profile_display();
-        m_window._update_run_enabled();
+        m_context.operations()._update_run_enabled();
     }
     return true;
 }
@@ -923,14 +924,14 @@ void CheckPage::_update_profile_display() {
     }
     m_profile_details_button->setToolTip(tooltip_details);
     m_profile_details_button->setAccessibleDescription(tooltip_details);
-    m_profile_details_button->setEnabled(m_selected_profile_valid && !m_window._is_busy());
+    m_profile_details_button->setEnabled(m_selected_profile_valid && !m_context.operations().is_busy());
     if (!m_selected_profile_valid && path.isEmpty()) {
         m_profile_details_button->setChecked(false);
     }
     update_profile_selector_text();
     sync_profile_actions_menu();
     _update_current_package_card();
-    emit m_window.links().check_profile_changed(path);
+    emit m_context.links().check_profile_changed(path);
 }
 
 void CheckPage::update_profile_selector_text() {
@@ -979,8 +980,8 @@ void CheckPage::_update_current_package_card() {
 // Running a check
 
 void CheckPage::_start_audit() {
-    BackgroundOperations& ops = m_window.operations();
-    if (m_window._is_busy() || !ops.can_start(OperationKind::Check)) {
+    BackgroundOperations& ops = m_context.operations();
+    if (ops.is_busy() || !ops.can_start(OperationKind::Check)) {
         return;
     }
     ops.progress().set_owner(CHECK_PROGRESS_OWNER);
@@ -989,18 +990,18 @@ void CheckPage::_start_audit() {
     const CheckRequestValidation validation =
         validate_check_request(m_folder_edit->text(), m_profile_edit->text());
     if (!validation.request) {
-        m_window._show_error(validation.message.value_or(QString()));
+        m_context.show_error(validation.message.value_or(QString()));
         return;
     }
     const CheckRequest request = *validation.request;
     QString read_error;
     const QString profile_hash = sha256_of_file(request.profile_path, &read_error).value_or(QString());
     if (profile_hash.isEmpty()) {
-        m_window._show_error(u"Unable to read the selected profile before Check: "_s + read_error);
+        m_context.show_error(u"Unable to read the selected profile before Check: "_s + read_error);
         return;
     }
 
-    RecentHistoryStore& history = m_window.history();
+    RecentHistoryStore& history = m_context.history();
     history.remember_package_path(request.package_path);
     history.remember_profile_path(request.profile_path);
     history.remember_picker_location(PickerCategory::CheckPackageFolder, request.package_path, false);
@@ -1011,20 +1012,20 @@ void CheckPage::_start_audit() {
              {{u"package_name"_s, last_component(request.package_path)}});
 
     _clear_results_for_new_audit();
-    emit m_window.links().check_started();
+    emit m_context.links().check_started();
     m_state.active_run_profile_path = resolved_absolute_path(request.profile_path.trimmed());
     m_state.active_run_profile_content_hash = profile_hash;
 
     ops.prepare_start(OperationKind::Check);
     OperationCallbacks<AuditWorkerResultPtr> callbacks;
     callbacks.started = [this] {
-        m_window._set_status(u"Scanning package..."_s);
+        m_context.operations().progress().set_status(u"Scanning package..."_s);
     };
     callbacks.stage_changed = [this](const QString& message) {
-        m_window._set_status(translate_stage_message(message));
+        m_context.operations().progress().set_status(translate_stage_message(message));
     };
     callbacks.progress_changed = [this](const WorkflowProgress& payload) {
-        m_window._apply_workflow_progress(payload);
+        m_context.operations().progress().apply(payload);
     };
     callbacks.completed = [this](const AuditWorkerResultPtr& result) {
         _on_audit_completed(result, m_run_id.value_or(0));
@@ -1067,7 +1068,7 @@ void CheckPage::_invalidate_check_result_for_profile_change() {
     m_state.clear_result();
     m_progress_panel->hide();
     clear_result_widgets(PROFILE_CHANGED_MESSAGE);
-    m_window._set_running_state(false);
+    m_context.operations()._set_running_state(false);
 }
 
 void CheckPage::set_result_exports_enabled(bool enabled) {
@@ -1103,14 +1104,14 @@ void CheckPage::_on_audit_completed(const AuditWorkerResultPtr& result, quint64 
     const QString outcome = _overall_to_display(result->summary.overall_result);
     m_state.recent_package_outcomes[result->package_root] = outcome;
     if (m_state.recorded_recent_check_run_id != run_id && !m_state.last_profile_path.isEmpty()) {
-        m_window.history().remember_recent_check_setup(result->package_root, m_state.last_profile_path,
-                                                       m_state.last_check_completed_utc, outcome);
+        m_context.history().remember_recent_check_setup(result->package_root, m_state.last_profile_path,
+                                                        m_state.last_check_completed_utc, outcome);
         m_state.recorded_recent_check_run_id = run_id;
     }
 
     _apply_summary(result->summary);
     _apply_check_coverage(result->coverage_ledger);
-    m_window._set_status(u"Audit complete."_s);
+    m_context.operations().progress().set_status(u"Audit complete."_s);
     log_info(u"Check Package completed"_s, u"check_completed"_s,
              {{u"overall_result"_s, outcome}, {u"issue_count"_s, result->summary.total_issue_count}});
 
@@ -1118,23 +1119,23 @@ void CheckPage::_on_audit_completed(const AuditWorkerResultPtr& result, quint64 
     _refresh_issue_filter_controls();
     _apply_issue_view_filters();
     _update_current_package_card();
-    m_window._navigate_to(MainWindow::CheckPage);
-    m_window._set_running_state(false);
-    m_window._mark_workflow_progress_complete();
+    m_context.navigate_to(PageContext::CheckPage);
+    m_context.operations()._set_running_state(false);
+    m_context.operations().progress().mark_complete();
     m_progress_panel->hide();
-    emit m_window.links().check_completed(result->package_root, m_state.last_profile_path, outcome);
+    emit m_context.links().check_completed(result->package_root, m_state.last_profile_path, outcome);
 }
 
 void CheckPage::on_audit_cancelled() {
     m_state.clear_result();
     _reset_check_coverage_display();
-    m_window._set_status(u"Audit cancelled."_s);
+    m_context.operations().progress().set_status(u"Audit cancelled."_s);
     log_info(u"Check Package cancelled"_s, u"check_cancelled"_s);
     apply_outcome({u"CANCELLED"_s, u"Check was cancelled before completion; no result is available."_s,
                    THEME.detail_text, u"cancelled"_s, u"\u2013"_s});
     set_result_exports_enabled(false);
-    m_window._set_running_state(false);
-    m_window._reset_workflow_progress();
+    m_context.operations()._set_running_state(false);
+    m_context.operations().progress().reset();
     m_progress_panel->hide();
     m_findings->clear();
     _refresh_issue_filter_controls();
@@ -1145,8 +1146,8 @@ void CheckPage::on_audit_cancelled() {
 void CheckPage::on_audit_failed(const QString& message) {
     m_state.clear_result();
     _reset_check_coverage_display();
-    m_window._set_running_state(false);
-    m_window._reset_workflow_progress();
+    m_context.operations()._set_running_state(false);
+    m_context.operations().progress().reset();
     apply_outcome({u"FAILED"_s, u"Check could not complete. No result is available."_s,
                    THEME.check_error_outcome, u"error"_s, u"!"_s});
     set_result_exports_enabled(false);
@@ -1156,8 +1157,8 @@ void CheckPage::on_audit_failed(const QString& message) {
     _apply_issue_view_filters();
     _update_current_package_card();
     log_exception(u"Check Package failed"_s, u"check_failed"_s, {{u"error"_s, message}}, nullptr);
-    m_window._show_error(u"Audit failed: "_s + message);
-    m_window._set_status(u"Audit failed."_s);
+    m_context.show_error(u"Audit failed: "_s + message);
+    m_context.operations().progress().set_status(u"Audit failed."_s);
 }
 
 void CheckPage::apply_outcome(const Outcome& outcome) {
@@ -1174,7 +1175,7 @@ void CheckPage::apply_outcome(const Outcome& outcome) {
 void CheckPage::update_result_message_visibility() {
     static const QStringList always{u"ERROR"_s, u"FAILED"_s, u"CANCELLED"_s, u"CANCELLING"_s};
     const bool shown = always.contains(m_result_label->text()) ||
-                       (m_window.width() >= COMPACT_WORKFLOW_WIDTH && m_window.guidance_enabled());
+                       (m_context.window_widget().width() >= COMPACT_WORKFLOW_WIDTH && m_context.guidance().enabled());
     m_result_message->setVisible(shown);
 }
 
@@ -1348,30 +1349,30 @@ void CheckPage::update_reset_enabled() {
 // Doors to the other workflows
 
 void CheckPage::open_verify() {
-    if (m_window._is_busy()) {
+    if (m_context.operations().is_busy()) {
         return;
     }
     QString folder = m_state.last_package_root;
     if (folder.isEmpty()) {
         folder = m_folder_edit->text().trimmed();
     }
-    emit m_window.links().verify_setup_requested(folder, m_state.last_saved_record_path);
-    m_window._navigate_to(MainWindow::VerifyPage);
+    emit m_context.links().verify_setup_requested(folder, m_state.last_saved_record_path);
+    m_context.navigate_to(PageContext::VerifyPage);
 }
 
 void CheckPage::open_compare() {
-    if (m_window._is_busy()) {
+    if (m_context.operations().is_busy()) {
         return;
     }
-    m_window.select_compare_mode(MainWindow::CompareMode::SavedRecord);
-    m_window._navigate_to(MainWindow::ComparePage);
+    m_context.select_compare_mode(PageContext::CompareMode::SavedRecord);
+    m_context.navigate_to(PageContext::ComparePage);
 }
 
 // ---------------------------------------------------------------------------------------------------------
 // Fitting the page to the window
 
 bool CheckPage::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == &m_window && event->type() == QEvent::Resize) {
+    if (watched == &m_context.window_widget() && event->type() == QEvent::Resize) {
         QTimer::singleShot(0, this, [this] { _fit_check_page_layout(); });
     }
     return QWidget::eventFilter(watched, event);
@@ -1383,7 +1384,7 @@ void CheckPage::showEvent(QShowEvent* event) {
 }
 
 void CheckPage::_fit_check_page_layout() {
-    const bool compact = m_window.width() < COMPACT_WORKFLOW_WIDTH;
+    const bool compact = m_context.window_widget().width() < COMPACT_WORKFLOW_WIDTH;
     if (compact != m_compact) {
         m_compact = compact;
         m_page_help->set_button_text(compact ? u"Help"_s : u"What does this mean?"_s);

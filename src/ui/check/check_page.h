@@ -32,7 +32,7 @@ namespace norvale {
 
 class CheckExports;
 class ContextHelpPanel;
-class MainWindow;
+class PageContext;
 class ResultsTable;
 class TinyMetricCard;
 
@@ -44,10 +44,9 @@ class CheckPage final : public QWidget {
     Q_DISABLE_COPY_MOVE(CheckPage)
 
 public:
-    explicit CheckPage(MainWindow& window, QWidget* parent = nullptr);
+    explicit CheckPage(PageContext& context, QWidget* parent = nullptr);
     ~CheckPage() override;
 
-    MainWindow& main_window() const { return m_window; }
     const CompletedCheckState& state() const { return m_state; }
     CompletedCheckState& state() { return m_state; }
     const FindingsModel& findings() const { return *m_findings; }
@@ -135,7 +134,7 @@ private:
     void open_verify();
     void open_compare();
 
-    MainWindow& m_window;
+    PageContext& m_context;
     CompletedCheckState m_state;
     FindingsModel* m_findings = nullptr;
     CheckExports* m_exports = nullptr;

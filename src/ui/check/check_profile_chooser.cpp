@@ -7,7 +7,7 @@
 #include "ui/profiles/profile_chooser_dialog.h"
 #include "ui/profiles/profile_library.h"
 #include "ui/shell/dialog_responder.h"
-#include "ui/shell/main_window.h"
+#include "ui/shell/page_context.h"
 #include "ui/shell/page_links.h"
 #include "ui/theme/theme.h"
 #include "workflows/recent_history_store.h"
@@ -29,9 +29,9 @@ const QString PROFILE_FILE_FILTER = u"Norvale Profile (*.json);;JSON Files (*.js
 
 } // namespace
 
-CheckProfileChooser::CheckProfileChooser(MainWindow& window, QWidget* parent)
+CheckProfileChooser::CheckProfileChooser(PageContext& context, QWidget* parent)
     : QWidget(parent)
-    , m_window(window) {
+    , m_context(context) {
     setObjectName(u"checkProfileChooser"_s);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -57,17 +57,17 @@ CheckProfileChooser::CheckProfileChooser(MainWindow& window, QWidget* parent)
 
     connect(m_selector, &QPushButton::clicked, this, [this] { choose_profile(); });
     connect(m_manage, &QPushButton::clicked, this, [this] {
-        if (!m_window._is_busy()) {
-            emit m_window.links().edit_profile_requested(m_path);
+        if (!m_context.operations().is_busy()) {
+            emit m_context.links().edit_profile_requested(m_path);
         }
     });
     connect(m_new, &QPushButton::clicked, this, [this] {
-        if (!m_window._is_busy()) {
-            emit m_window.links().new_profile_requested();
+        if (!m_context.operations().is_busy()) {
+            emit m_context.links().new_profile_requested();
         }
     });
     for (QPushButton* button : {m_selector, m_manage, m_new}) {
-        m_window.operations().register_control(button, LockRule::input());
+        m_context.operations().register_control(button, LockRule::input());
     }
     set_current_profile_path(QString());
 }
@@ -116,16 +116,16 @@ void CheckProfileChooser::choose_profile() {
     if (m_dialog) {
         return;
     }
-    m_dialog = open_check_profile_chooser(m_window, m_path,
+    m_dialog = open_check_profile_chooser(m_context, m_path,
                                           [this](const QString& path) { emit profile_chosen(path); });
     if (m_dialog) {
         connect(m_dialog.data(), &QDialog::finished, this, [this] { m_dialog = nullptr; });
     }
 }
 
-ProfileChooserDialog* open_check_profile_chooser(MainWindow& window, const QString& profile_field,
+ProfileChooserDialog* open_check_profile_chooser(PageContext& context, const QString& profile_field,
                                                  std::function<void(const QString&)> use_profile) {
-    if (window._is_busy()) {
+    if (context.operations().is_busy()) {
         return nullptr;
     }
     std::vector<StarterProfileTemplate> templates;
@@ -135,12 +135,13 @@ ProfileChooserDialog* open_check_profile_chooser(MainWindow& window, const QStri
         // The chooser then offers saved profiles only; the Profiles page explains what is wrong.
     }
     const QString field = profile_field.trimmed();
-    const QStringList recent = window.history().current().profiles;
+    const QStringList recent = context.history().current().profiles;
     const ProfileLibraryScan library = scan_profile_library(field, recent);
+    QWidget* window = &context.window_widget();
     auto* dialog = new ProfileChooserDialog(profile_chooser_choices(library.paths, recent, field, templates),
-                                            field, &window);
+                                            field, window);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(dialog, &QDialog::finished, &window, [&window, dialog, field, use_profile](int result) {
+    QObject::connect(dialog, &QDialog::finished, window, [&context, dialog, field, use_profile](int result) {
         const std::optional<CheckProfileChoice> choice = dialog->accepted_choice();
         if (result == QDialog::Accepted && choice) {
             if (!choice->template_id) {
@@ -151,21 +152,23 @@ ProfileChooserDialog* open_check_profile_chooser(MainWindow& window, const QStri
             try {
                 created = create_user_profile_from_template(*choice->template_id);
             } catch (const Error& error) {
-                window._show_error(u"Unable to use starter template: "_s + error.message());
+                context.show_error(u"Unable to use starter template: "_s + error.message());
                 return;
             }
-            emit window.links().profile_library_changed();
+            emit context.links().profile_library_changed();
             use_profile(created);
-            window._set_status(u"Starter template ready for Check Package: "_s + choice->name);
-            window._navigate_to(MainWindow::CheckPage);
+            context.operations().progress().set_status(u"Starter template ready for Check Package: "_s +
+                                                       choice->name);
+            context.navigate_to(PageContext::CheckPage);
             return;
         }
         if (dialog->browse_requested()) {
-            const QString chosen = window.dialogs().choose_open_file(
-                &window, {u"Choose Profile File"_s, window.history().profile_picker_start_dir(field),
-                          PROFILE_FILE_FILTER});
+            const QString chosen = context.dialogs().choose_open_file(
+                &context.window_widget(),
+                {u"Choose Profile File"_s, context.history().profile_picker_start_dir(field),
+                 PROFILE_FILE_FILTER});
             if (!chosen.isEmpty()) {
-                window.history().remember_picker_location(PickerCategory::ProfilesProfileFile, chosen, true);
+                context.history().remember_picker_location(PickerCategory::ProfilesProfileFile, chosen, true);
                 use_profile(chosen);
             }
         }

@@ -12,13 +12,13 @@ class QPushButton;
 
 namespace norvale {
 
-class MainWindow;
+class PageContext;
 
 // The whole chooser flow for a Check page that has its own selector: refreshes the library and the
 // starter templates, opens "Choose Profile" over the window and, when it closes, hands the chosen file to
 // `use_profile` (a saved profile, a browsed file, or a fresh copy of a chosen template, after which the
 // status line names the template and the Check page is shown). Ignored (nullptr) while busy.
-ProfileChooserDialog* open_check_profile_chooser(MainWindow& window, const QString& profile_field,
+ProfileChooserDialog* open_check_profile_chooser(PageContext& context, const QString& profile_field,
                                                  std::function<void(const QString&)> use_profile);
 
 // The Check page's profile controls: the selector button that opens the searchable "Choose Profile"
@@ -32,7 +32,7 @@ class CheckProfileChooser final : public QWidget {
 public:
     inline static const QString SELECTOR_SUFFIX = QStringLiteral("  \u25BE");
 
-    explicit CheckProfileChooser(MainWindow& window, QWidget* parent = nullptr);
+    explicit CheckProfileChooser(PageContext& context, QWidget* parent = nullptr);
 
     // Shows `path` on the selector (its profile's name, or the file's stem when it does not load). Emits
     // nothing.
@@ -60,7 +60,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    MainWindow& m_window;
+    PageContext& m_context;
     QString m_path;
     QString m_full_name;
     QPushButton* m_selector = nullptr;

@@ -173,10 +173,10 @@ QFrame* make_input_card(const QString& title, QLineEdit* field, QPushButton* but
 
 } // namespace
 
-ComparePage::ComparePage(MainWindow& window, QWidget* parent)
+ComparePage::ComparePage(PageContext& context, QWidget* parent)
     : QWidget(parent)
-    , m_window(window)
-    , m_selected_mode(window.compare_mode()) {
+    , m_context(context)
+    , m_selected_mode(context.compare_mode()) {
     setObjectName(u"comparePage"_s);
     register_compare_worker_metatypes();
     build_ui();
@@ -184,7 +184,7 @@ ComparePage::ComparePage(MainWindow& window, QWidget* parent)
     connect_window();
     apply_mode_change(/*reset=*/true);
     // Start-up shows "Idle" until a mode change or a run replaces it.
-    if (QLabel* status = m_window.operations().progress().status_label(COMPARE_PROGRESS_OWNER)) {
+    if (QLabel* status = m_context.operations().progress().status_label(COMPARE_PROGRESS_OWNER)) {
         status->setText(u"Idle"_s);
     }
 }
@@ -230,13 +230,13 @@ void ComparePage::build_ui() {
     m_tabs->addTab(build_saved_form(m_tabs), u"Saved Versions"_s);
     layout->addWidget(m_tabs);
 
-    m_progress_panel = m_window._build_workflow_progress_panel(COMPARE_PROGRESS_OWNER, content);
+    m_progress_panel = m_context.operations().progress().build_panel(COMPARE_PROGRESS_OWNER, content);
     m_progress_layout = qobject_cast<QHBoxLayout*>(m_progress_panel->layout());
     m_compare_versions_button =
         make_button(u"Compare Versions"_s, u"compareVersionsButton"_s, m_progress_panel, u"primary"_s);
     m_compare_versions_button->setToolTip(u"Compare the earlier and newer saved records."_s);
     m_progress_layout->insertWidget(0, m_compare_versions_button);
-    if (QProgressBar* bar = m_window.operations().progress().progress_bar(COMPARE_PROGRESS_OWNER)) {
+    if (QProgressBar* bar = m_context.operations().progress().progress_bar(COMPARE_PROGRESS_OWNER)) {
         bar->setTextVisible(false);
     }
     layout->addWidget(m_progress_panel);
@@ -265,17 +265,17 @@ void ComparePage::build_ui() {
     connect(m_tabs, &QTabWidget::currentChanged, this, &ComparePage::on_tab_changed);
     connect(m_folder_a_edit, &QLineEdit::textChanged, this, [this] {
         update_folder_tool_tip(m_folder_a_edit);
-        m_window._update_run_enabled();
+        m_context.operations()._update_run_enabled();
         _on_compare_inputs_changed(Mode::Live);
     });
     connect(m_folder_b_edit, &QLineEdit::textChanged, this, [this] {
         update_folder_tool_tip(m_folder_b_edit);
-        m_window._update_run_enabled();
+        m_context.operations()._update_run_enabled();
         _on_compare_inputs_changed(Mode::Live);
     });
     for (QLineEdit* field : {m_earlier_edit, m_newer_edit}) {
         connect(field, &QLineEdit::textChanged, this, [this] {
-            m_window._update_run_enabled();
+            m_context.operations()._update_run_enabled();
             _on_compare_inputs_changed(Mode::SavedRecord);
         });
     }
@@ -578,7 +578,7 @@ QWidget* ComparePage::build_reports(QWidget* parent) {
 }
 
 void ComparePage::register_controls() {
-    BackgroundOperations& operations = m_window.operations();
+    BackgroundOperations& operations = m_context.operations();
     for (QWidget* input :
          {static_cast<QWidget*>(m_earlier_edit), static_cast<QWidget*>(m_browse_earlier_button),
           static_cast<QWidget*>(m_newer_edit), static_cast<QWidget*>(m_browse_newer_button),
@@ -597,18 +597,18 @@ void ComparePage::register_controls() {
     operations.register_cancel_control(OperationKind::Comparison, m_live_cancel_button);
     // Only the tab bar: the live "Cancel" sits inside the tab pages and must stay usable during a run.
     operations.register_compare_mode_control(m_tabs->tabBar());
-    m_window._update_run_enabled();
+    m_context.operations()._update_run_enabled();
 }
 
 void ComparePage::connect_window() {
-    GuidanceController& guidance = m_window.guidance();
+    GuidanceController& guidance = m_context.guidance();
     guidance.register_optional_guidance(m_subheading);
     guidance.register_toggle(m_guidance_toggle);
     connect(&guidance, &GuidanceController::guidance_changed, this, [this] {
         m_heading_arrangement.reset();
         _fit_compare_page_layout();
     });
-    connect(&m_window.links(), &PageLinks::live_compare_requested, this,
+    connect(&m_context.links(), &PageLinks::live_compare_requested, this,
             [this](const QString& before_folder, const QString& after_folder) {
                 if (!_open_compare_mode(Mode::Live)) {
                     return;
@@ -621,7 +621,7 @@ void ComparePage::connect_window() {
                 }
             });
     // The window's two Compare entries select a mode on their own; follow them right after.
-    for (auto* button : m_window.findChildren<QPushButton*>(u"navButton"_s)) {
+    for (auto* button : m_context.window_widget().findChildren<QPushButton*>(u"navButton"_s)) {
         const QString name = button->accessibleName();
         if (name == u"Compare Live Folders"_s || name == u"Compare Saved Versions"_s) {
             connect(button, &QPushButton::clicked, this, &ComparePage::sync_mode_from_window);
@@ -632,18 +632,18 @@ void ComparePage::connect_window() {
 // ---- Modes -----------------------------------------------------------------------------------------
 
 bool ComparePage::_select_compare_mode(Mode mode, bool finishing) {
-    const BackgroundOperations& operations = m_window.operations();
-    if (!finishing && (m_window._is_busy() || operations.slot(OperationKind::Comparison).holds_thread())) {
+    const BackgroundOperations& operations = m_context.operations();
+    if (!finishing && (operations.is_busy() || operations.slot(OperationKind::Comparison).holds_thread())) {
         const QSignalBlocker blocker(m_tabs);
         m_tabs->setCurrentIndex(m_selected_mode == Mode::Live ? 0 : 1);
         return mode == m_selected_mode;
     }
-    m_window.select_compare_mode(mode);
+    m_context.select_compare_mode(mode);
     const bool changed = mode != m_selected_mode;
     m_selected_mode = mode;
     apply_mode_change(changed && !finishing);
-    if (m_window.current_page_index() == MainWindow::ComparePage && isVisible()) {
-        m_window._navigate_to(MainWindow::ComparePage);
+    if (m_context.current_page() == PageContext::ComparePage && isVisible()) {
+        m_context.navigate_to(PageContext::ComparePage);
     }
     return true;
 }
@@ -652,7 +652,7 @@ bool ComparePage::_open_compare_mode(Mode mode) {
     if (!_select_compare_mode(mode)) {
         return false;
     }
-    m_window._navigate_to(MainWindow::ComparePage);
+    m_context.navigate_to(PageContext::ComparePage);
     return true;
 }
 
@@ -661,7 +661,7 @@ void ComparePage::on_tab_changed(int index) {
 }
 
 void ComparePage::sync_mode_from_window() {
-    const Mode mode = m_window.compare_mode();
+    const Mode mode = m_context.compare_mode();
     if (mode == m_selected_mode) {
         return;
     }
@@ -683,10 +683,10 @@ void ComparePage::apply_mode_change(bool reset) {
 }
 
 void ComparePage::set_idle_status(Mode mode, const QString& suffix) {
-    WorkflowProgressPanels& progress = m_window.operations().progress();
+    WorkflowProgressPanels& progress = m_context.operations().progress();
     if (progress.owner() == COMPARE_PROGRESS_OWNER) {
-        m_window._reset_workflow_progress();
-        m_window._set_status(suffix); // the window puts the mode name in front
+        progress.reset();
+        progress.set_status(suffix); // the window puts the mode name in front
         return;
     }
     if (QLabel* status = progress.status_label(COMPARE_PROGRESS_OWNER)) {
@@ -707,8 +707,8 @@ void ComparePage::_refresh_compare_mode_labels() {
     m_heading_icon->setPixmap(
         make_glyph_pixmap(live ? u"compare"_s : u"manifest"_s, QColor(THEME.compare_accent_text), 22));
     const bool live_running =
-        m_window.operations().slot(OperationKind::Comparison).holds_thread() &&
-        m_window.operations().slot(OperationKind::Comparison).active_mode() == u"live"_s;
+        m_context.operations().slot(OperationKind::Comparison).holds_thread() &&
+        m_context.operations().slot(OperationKind::Comparison).active_mode() == u"live"_s;
     m_progress_panel->setVisible(!live || live_running);
     m_compare_versions_button->setVisible(!live);
     m_cards[OldFilesCard]->title_label()->setText(live ? u"Folder A files"_s : u"Old Files"_s);
@@ -750,8 +750,8 @@ void ComparePage::update_folder_tool_tip(QLineEdit* field) {
 }
 
 void ComparePage::_on_compare_inputs_changed(Mode mode) {
-    if (mode != m_selected_mode || m_window._is_busy() ||
-        m_window.operations().slot(OperationKind::Comparison).holds_thread() || !m_last_result) {
+    if (mode != m_selected_mode || m_context.operations().is_busy() ||
+        m_context.operations().slot(OperationKind::Comparison).holds_thread() || !m_last_result) {
         return;
     }
     m_last_result.reset();
@@ -765,14 +765,15 @@ bool ComparePage::fill_folder(QLineEdit* field, PickerCategory category, const Q
     if (!field_text(field).isEmpty()) {
         return true;
     }
-    const QString start = m_window.history().package_picker_start_dir(
+    const QString start = m_context.history().package_picker_start_dir(
         category, field_text(field), peer ? field_text(peer) : QString(), PackagePickerFallbacks{});
-    const QString chosen = m_window.dialogs().choose_folder(&m_window, FileDialogRequest{caption, start, {}});
+    const QString chosen =
+        m_context.dialogs().choose_folder(&m_context.window_widget(), FileDialogRequest{caption, start, {}});
     if (chosen.isEmpty()) {
         return false;
     }
     field->setText(chosen);
-    m_window.history().remember_picker_location(category, chosen, false);
+    m_context.history().remember_picker_location(category, chosen, false);
     return true;
 }
 
@@ -781,73 +782,74 @@ bool ComparePage::fill_record(QLineEdit* field, PickerCategory category, const Q
     if (!field_text(field).isEmpty()) {
         return true;
     }
-    const QString start = m_window.history().record_picker_start_dir(category, field_text(field),
-                                                                     peer ? field_text(peer) : QString());
-    const QString chosen = m_window.dialogs().choose_open_file(
-        &m_window, FileDialogRequest{caption, start, SAVED_RECORD_FILTER});
+    const QString start = m_context.history().record_picker_start_dir(category, field_text(field),
+                                                                      peer ? field_text(peer) : QString());
+    const QString chosen = m_context.dialogs().choose_open_file(
+        &m_context.window_widget(), FileDialogRequest{caption, start, SAVED_RECORD_FILTER});
     if (chosen.isEmpty()) {
         return false;
     }
     field->setText(chosen);
-    m_window.history().remember_picker_location(category, chosen, true);
+    m_context.history().remember_picker_location(category, chosen, true);
     return true;
 }
 
 void ComparePage::choose_folder_a() {
-    const QString start = m_window.history().package_picker_start_dir(
+    const QString start = m_context.history().package_picker_start_dir(
         PickerCategory::CompareFolderA, field_text(m_folder_a_edit), QString(), PackagePickerFallbacks{});
-    const QString chosen =
-        m_window.dialogs().choose_folder(&m_window, FileDialogRequest{u"Choose Folder A"_s, start, {}});
+    const QString chosen = m_context.dialogs().choose_folder(
+        &m_context.window_widget(), FileDialogRequest{u"Choose Folder A"_s, start, {}});
     if (chosen.isEmpty()) {
         return;
     }
     m_folder_a_edit->setText(chosen);
-    m_window.history().remember_picker_location(PickerCategory::CompareFolderA, chosen, false);
-    m_window.history().remember_picker_location(PickerCategory::CompareFolderB, chosen, false);
+    m_context.history().remember_picker_location(PickerCategory::CompareFolderA, chosen, false);
+    m_context.history().remember_picker_location(PickerCategory::CompareFolderB, chosen, false);
 }
 
 void ComparePage::choose_folder_b() {
-    const QString start = m_window.history().package_picker_start_dir(
+    const QString start = m_context.history().package_picker_start_dir(
         PickerCategory::CompareFolderB, field_text(m_folder_b_edit), field_text(m_folder_a_edit),
         PackagePickerFallbacks{});
-    const QString chosen =
-        m_window.dialogs().choose_folder(&m_window, FileDialogRequest{u"Choose Folder B"_s, start, {}});
+    const QString chosen = m_context.dialogs().choose_folder(
+        &m_context.window_widget(), FileDialogRequest{u"Choose Folder B"_s, start, {}});
     if (chosen.isEmpty()) {
         return;
     }
     m_folder_b_edit->setText(chosen);
-    m_window.history().remember_picker_location(PickerCategory::CompareFolderB, chosen, false);
+    m_context.history().remember_picker_location(PickerCategory::CompareFolderB, chosen, false);
 }
 
 void ComparePage::browse_earlier() {
-    const QString start = m_window.history().record_picker_start_dir(PickerCategory::CompareEarlierRecord,
-                                                                     field_text(m_earlier_edit), QString());
-    const QString chosen = m_window.dialogs().choose_open_file(
-        &m_window, FileDialogRequest{u"Choose Earlier Version"_s, start, SAVED_RECORD_FILTER});
+    const QString start = m_context.history().record_picker_start_dir(PickerCategory::CompareEarlierRecord,
+                                                                      field_text(m_earlier_edit), QString());
+    const QString chosen = m_context.dialogs().choose_open_file(
+        &m_context.window_widget(),
+        FileDialogRequest{u"Choose Earlier Version"_s, start, SAVED_RECORD_FILTER});
     if (chosen.isEmpty()) {
         return;
     }
     m_earlier_edit->setText(chosen);
-    m_window.history().remember_picker_location(PickerCategory::CompareEarlierRecord, chosen, true);
-    m_window.history().remember_picker_location(PickerCategory::CompareNewerRecord, chosen, true);
+    m_context.history().remember_picker_location(PickerCategory::CompareEarlierRecord, chosen, true);
+    m_context.history().remember_picker_location(PickerCategory::CompareNewerRecord, chosen, true);
 }
 
 void ComparePage::browse_newer() {
-    const QString start = m_window.history().record_picker_start_dir(
+    const QString start = m_context.history().record_picker_start_dir(
         PickerCategory::CompareNewerRecord, field_text(m_newer_edit), field_text(m_earlier_edit));
-    const QString chosen = m_window.dialogs().choose_open_file(
-        &m_window, FileDialogRequest{u"Choose Newer Version"_s, start, SAVED_RECORD_FILTER});
+    const QString chosen = m_context.dialogs().choose_open_file(
+        &m_context.window_widget(), FileDialogRequest{u"Choose Newer Version"_s, start, SAVED_RECORD_FILTER});
     if (chosen.isEmpty()) {
         return;
     }
     m_newer_edit->setText(chosen);
-    m_window.history().remember_picker_location(PickerCategory::CompareNewerRecord, chosen, true);
+    m_context.history().remember_picker_location(PickerCategory::CompareNewerRecord, chosen, true);
 }
 
 // ---- Runs ------------------------------------------------------------------------------------------
 
 void ComparePage::_compare_versions() {
-    BackgroundOperations& operations = m_window.operations();
+    BackgroundOperations& operations = m_context.operations();
     if (!operations.can_start(OperationKind::Comparison)) {
         return;
     }
@@ -863,10 +865,10 @@ void ComparePage::_compare_versions() {
     const QString earlier = field_text(m_earlier_edit);
     const QString newer = field_text(m_newer_edit);
     if (const auto problem = validate_compare_request(earlier, newer)) {
-        m_window._show_error(*problem);
+        m_context.show_error(*problem);
         return;
     }
-    RecentHistoryStore& history = m_window.history();
+    RecentHistoryStore& history = m_context.history();
     history.remember_manifest_path(earlier);
     history.remember_manifest_path(newer);
     history.remember_picker_location(PickerCategory::CompareEarlierRecord, earlier, true);
@@ -889,7 +891,7 @@ void ComparePage::_compare_versions() {
 }
 
 void ComparePage::_compare_live_folders() {
-    BackgroundOperations& operations = m_window.operations();
+    BackgroundOperations& operations = m_context.operations();
     if (!operations.can_start(OperationKind::Comparison)) {
         return;
     }
@@ -904,10 +906,10 @@ void ComparePage::_compare_live_folders() {
     const QString folder_a = field_text(m_folder_a_edit);
     const QString folder_b = field_text(m_folder_b_edit);
     if (const auto problem = validate_live_compare_request(folder_a, folder_b)) {
-        m_window._show_error(*problem);
+        m_context.show_error(*problem);
         return;
     }
-    RecentHistoryStore& history = m_window.history();
+    RecentHistoryStore& history = m_context.history();
     history.remember_package_path(folder_a);
     history.remember_package_path(folder_b);
     history.remember_picker_location(PickerCategory::CompareFolderA, folder_a, false);
@@ -955,14 +957,14 @@ template <class Result> OperationCallbacks<Result> ComparePage::run_callbacks(Mo
 void ComparePage::on_run_started(Mode mode) {
     log_info(
         u"Comparison worker started"_s, u"compare_worker_started"_s,
-        {{u"run_id"_s, run_id_value(m_window.operations().slot(OperationKind::Comparison).active_run_id())},
+        {{u"run_id"_s, run_id_value(m_context.operations().slot(OperationKind::Comparison).active_run_id())},
          {u"workflow_mode"_s, mode_value(mode)}});
-    m_window._set_status(mode == Mode::Live ? u"Live folder comparison started..."_s
-                                            : u"Comparison started..."_s);
+    m_context.operations().progress().set_status(mode == Mode::Live ? u"Live folder comparison started..."_s
+                                                                    : u"Comparison started..."_s);
 }
 
 void ComparePage::on_run_completed(Mode mode, const CompareResult& result) {
-    RecentHistoryStore& history = m_window.history();
+    RecentHistoryStore& history = m_context.history();
     const auto [old_input, new_input] = result_inputs(result);
     if (mode == Mode::Live) {
         history.remember_package_path(old_input);
@@ -971,7 +973,7 @@ void ComparePage::on_run_completed(Mode mode, const CompareResult& result) {
         history.remember_manifest_path(old_input);
         history.remember_manifest_path(new_input);
     }
-    m_window._set_status(u"Comparison finished. Finalizing result..."_s);
+    m_context.operations().progress().set_status(u"Comparison finished. Finalizing result..."_s);
 
     const ManifestComparisonResult& comparison = comparison_of(result);
     qint64 old_issues = 0;
@@ -995,7 +997,7 @@ void ComparePage::on_run_completed(Mode mode, const CompareResult& result) {
     log_info(
         live ? u"Compare Two Folders completed"_s : u"Compare Versions completed"_s,
         live ? u"live_compare_completed"_s : u"compare_completed"_s,
-        {{u"run_id"_s, run_id_value(m_window.operations().slot(OperationKind::Comparison).active_run_id())},
+        {{u"run_id"_s, run_id_value(m_context.operations().slot(OperationKind::Comparison).active_run_id())},
          {u"workflow_mode"_s, mode_value(mode)},
          {u"status"_s, to_string(comparison.status)},
          {u"old_total_files"_s, comparison.old_total_files},
@@ -1017,13 +1019,14 @@ void ComparePage::on_run_completed(Mode mode, const CompareResult& result) {
 void ComparePage::on_run_failed(Mode mode, const QString& message) {
     Q_UNUSED(message);
     const bool live = mode == Mode::Live;
-    m_window._reset_workflow_progress();
-    m_window._set_status(live ? u"Live folder comparison failed. Finalizing cleanup..."_s
-                              : u"Comparison failed. Finalizing cleanup..."_s);
+    m_context.operations().progress().reset();
+    m_context.operations().progress().set_status(
+        live ? u"Live folder comparison failed. Finalizing cleanup..."_s
+             : u"Comparison failed. Finalizing cleanup..."_s);
     log_exception(
         live ? u"Compare Two Folders failed"_s : u"Compare Versions failed"_s,
         live ? u"live_compare_failed"_s : u"compare_failed"_s,
-        {{u"run_id"_s, run_id_value(m_window.operations().slot(OperationKind::Comparison).active_run_id())},
+        {{u"run_id"_s, run_id_value(m_context.operations().slot(OperationKind::Comparison).active_run_id())},
          {u"workflow_mode"_s, mode_value(mode)},
          {u"error_code"_s, u"COMPARE_OPERATION_ERROR"_s},
          {u"reason"_s, u"worker_failed"_s},
@@ -1032,11 +1035,11 @@ void ComparePage::on_run_failed(Mode mode, const QString& message) {
 }
 
 void ComparePage::on_run_cancelled() {
-    m_window._reset_workflow_progress();
-    m_window._set_status(u"Live folder comparison cancelled."_s);
+    m_context.operations().progress().reset();
+    m_context.operations().progress().set_status(u"Live folder comparison cancelled."_s);
     log_info(
         u"Live folder comparison cancelled"_s, u"live_compare_cancelled"_s,
-        {{u"run_id"_s, run_id_value(m_window.operations().slot(OperationKind::Comparison).active_run_id())},
+        {{u"run_id"_s, run_id_value(m_context.operations().slot(OperationKind::Comparison).active_run_id())},
          {u"workflow_mode"_s, u"live"_s}});
 }
 
@@ -1056,34 +1059,36 @@ void ComparePage::on_run_finished(const OperationOutcome& outcome) {
         if (result) {
             m_last_result = result;
             m_last_mode = mode;
-            m_window._mark_workflow_progress_complete();
+            m_context.operations().progress().mark_complete();
             _apply_compare_result_panel(*result);
             if (live) {
-                m_window._set_status(comparison_of(*result).status == ComparisonStatus::IDENTICAL
-                                         ? u"Live folder comparison complete: no changes found."_s
-                                         : u"Live folder comparison complete: changes found."_s);
+                m_context.operations().progress().set_status(
+                    comparison_of(*result).status == ComparisonStatus::IDENTICAL
+                        ? u"Live folder comparison complete: no changes found."_s
+                        : u"Live folder comparison complete: changes found."_s);
             } else {
-                m_window._set_status(u"Complete."_s);
+                m_context.operations().progress().set_status(u"Complete."_s);
             }
-            m_window._focus_result_panel(MainWindow::ComparePage, m_result_panel, m_scroll);
+            m_context.focus_result_panel(PageContext::ComparePage, m_result_panel, m_scroll);
             return;
         }
     }
     if (live && !outcome.error) {
-        m_window._reset_workflow_progress();
+        m_context.operations().progress().reset();
         m_result_title->setText(u"Live comparison cancelled"_s);
         m_result_title->show();
         _apply_compare_coverage(std::nullopt);
-        m_window._set_status(u"Live folder comparison cancelled."_s);
+        m_context.operations().progress().set_status(u"Live folder comparison cancelled."_s);
         return;
     }
-    m_window._reset_workflow_progress();
+    m_context.operations().progress().reset();
     m_result_title->setText(u"Comparison failed"_s);
     m_result_title->show();
     _apply_compare_coverage(std::nullopt);
     const QString error = outcome.error.value_or(QString());
-    m_window._set_status(live ? u"Live folder comparison failed."_s : u"Version comparison failed."_s);
-    m_window._show_error(live ? u"Live folder comparison failed: "_s + error
+    m_context.operations().progress().set_status(live ? u"Live folder comparison failed."_s
+                                                      : u"Version comparison failed."_s);
+    m_context.show_error(live ? u"Live folder comparison failed: "_s + error
                               : u"Saved record comparison failed: "_s + error);
 }
 
@@ -1209,8 +1214,9 @@ bool ComparePage::_has_current_comparison_result(const std::optional<CompareResu
     if (!result || !m_last_result || !same_result(*result, *m_last_result) || mode != m_selected_mode) {
         return false;
     }
-    const OperationSlot& slot = m_window.operations().slot(OperationKind::Comparison);
-    if (m_window._is_busy() || slot.holds_thread() || slot.has_pending_outcome() || slot.cancel_requested()) {
+    const OperationSlot& slot = m_context.operations().slot(OperationKind::Comparison);
+    if (m_context.operations().is_busy() || slot.holds_thread() || slot.has_pending_outcome() ||
+        slot.cancel_requested()) {
         return false;
     }
     if (m_last_mode != mode || result_is_live(*result) != (mode == Mode::Live)) {
@@ -1232,8 +1238,8 @@ void ComparePage::_open_compare_details_dialog() {
     if (m_details_dialog) {
         m_details_dialog->close();
     }
-    auto* dialog =
-        new ComparisonResultsDialog(mode_name(m_selected_mode), comparison_of(*m_last_result), &m_window);
+    auto* dialog = new ComparisonResultsDialog(mode_name(m_selected_mode), comparison_of(*m_last_result),
+                                               &m_context.window_widget());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     m_details_dialog = dialog;
     dialog->open();
@@ -1242,22 +1248,22 @@ void ComparePage::_open_compare_details_dialog() {
 // ---- Exports ---------------------------------------------------------------------------------------
 
 void ComparePage::_save_compare_csv() {
-    if (m_window._is_busy()) {
+    if (m_context.operations().is_busy()) {
         return;
     }
-    m_window.operations().progress().set_owner(COMPARE_PROGRESS_OWNER);
+    m_context.operations().progress().set_owner(COMPARE_PROGRESS_OWNER);
     log_info(u"Comparison CSV export requested"_s, u"comparison_csv_export_requested"_s);
     update_current_operation(u"Save Comparison CSV"_s);
     const auto back_to_none = qScopeGuard([] { update_current_operation(u"None"_s); });
     const std::optional<CompareResult> captured = m_last_result;
     const Mode mode = m_selected_mode;
     if (!_has_current_comparison_result(captured, mode)) {
-        m_window._show_error(u"No completed comparison results are available to export."_s);
+        m_context.show_error(u"No completed comparison results are available to export."_s);
         return;
     }
     const bool live = mode == Mode::Live;
     const auto destination = choose_export_destination(
-        m_window,
+        m_context,
         SaveExportDialog{u"Save Comparison CSV"_s,
                          live ? u"live_folder_comparison.csv"_s : u"saved_versions_comparison.csv"_s,
                          u"CSV Files (*.csv);;All Files (*)"_s, QString()});
@@ -1265,7 +1271,7 @@ void ComparePage::_save_compare_csv() {
         return;
     }
     if (!_has_current_comparison_result(captured, mode)) {
-        m_window._show_error(
+        m_context.show_error(
             u"Comparison inputs or mode changed; run the selected comparison before exporting."_s);
         return;
     }
@@ -1278,22 +1284,22 @@ void ComparePage::_save_compare_csv() {
         export_comparison_csv(comparison_of(*captured), destination->path, destination->overwrite,
                               protected_roots);
     } catch (const Error& error) {
-        m_window._show_error(u"Comparison CSV export failed: "_s + error.message(), std::current_exception());
+        m_context.show_error(u"Comparison CSV export failed: "_s + error.message(), std::current_exception());
         return;
     }
-    finish_export(m_window, destination->path, u"Comparison CSV exported successfully."_s);
+    finish_export(m_context, destination->path, u"Comparison CSV exported successfully."_s);
 }
 
 void ComparePage::_save_compare_html() {
-    if (m_window._is_busy()) {
+    if (m_context.operations().is_busy()) {
         return;
     }
-    m_window.operations().progress().set_owner(COMPARE_PROGRESS_OWNER);
+    m_context.operations().progress().set_owner(COMPARE_PROGRESS_OWNER);
     const auto back_to_none = qScopeGuard([] { update_current_operation(u"None"_s); });
     const std::optional<CompareResult> captured = m_last_result;
     const Mode mode = m_selected_mode;
     if (!_has_current_comparison_result(captured, mode)) {
-        m_window._show_error(
+        m_context.show_error(
             u"No completed, current comparison result is available. Run the selected comparison "
             u"before saving HTML."_s);
         return;
@@ -1301,21 +1307,21 @@ void ComparePage::_save_compare_html() {
     update_current_operation(u"Save HTML Report"_s);
     const bool live = mode == Mode::Live;
     const auto destination = choose_export_destination(
-        m_window, SaveExportDialog{u"Save HTML Report"_s,
-                                   live ? u"live_folder_comparison_report.html"_s
-                                        : u"saved_versions_comparison_report.html"_s,
-                                   u"HTML Files (*.html);;All Files (*)"_s, QString()});
+        m_context, SaveExportDialog{u"Save HTML Report"_s,
+                                    live ? u"live_folder_comparison_report.html"_s
+                                         : u"saved_versions_comparison_report.html"_s,
+                                    u"HTML Files (*.html);;All Files (*)"_s, QString()});
     if (!destination) {
         return;
     }
     if (!_has_current_comparison_result(captured, mode)) {
-        m_window._show_error(
+        m_context.show_error(
             u"Comparison inputs or mode changed while choosing a destination. Run the selected "
             u"comparison before saving HTML."_s);
         return;
     }
     if (result_is_live(*captured) != live) {
-        m_window._show_error(
+        m_context.show_error(
             u"The selected comparison result does not match the active mode. Run Compare again "
             u"before saving HTML."_s);
         return;
@@ -1331,16 +1337,16 @@ void ComparePage::_save_compare_html() {
             render_comparison_html(report_data, QDateTime::currentDateTimeUtc(), application_version());
         export_comparison_html(html, destination->path, destination->overwrite, {old_input, new_input});
     } catch (const Error& error) {
-        m_window._show_error(u"HTML report export failed: "_s + error.message(), std::current_exception());
+        m_context.show_error(u"HTML report export failed: "_s + error.message(), std::current_exception());
         return;
     }
-    finish_export(m_window, destination->path, u"HTML report exported successfully."_s);
+    finish_export(m_context, destination->path, u"HTML report exported successfully."_s);
 }
 
 // ---- Fitting ---------------------------------------------------------------------------------------
 
 bool ComparePage::is_compact() const {
-    return m_window.width() < COMPACT_WORKFLOW_WIDTH;
+    return m_context.window_widget().width() < COMPACT_WORKFLOW_WIDTH;
 }
 
 void ComparePage::_fit_compare_page_layout() {
@@ -1363,8 +1369,8 @@ void ComparePage::_fit_compare_page_layout() {
     m_result_layout->setContentsMargins(compact ? QMargins(10, 8, 10, 8) : QMargins(14, 12, 14, 12));
 
     if (m_progress_layout) {
-        QWidget* status = m_window.operations().progress().status_label(COMPARE_PROGRESS_OWNER);
-        QWidget* bar = m_window.operations().progress().progress_bar(COMPARE_PROGRESS_OWNER);
+        QWidget* status = m_context.operations().progress().status_label(COMPARE_PROGRESS_OWNER);
+        QWidget* bar = m_context.operations().progress().progress_bar(COMPARE_PROGRESS_OWNER);
         const bool saved = !live;
         if (status) {
             m_progress_layout->setStretchFactor(status, saved ? 5 : 1);
@@ -1418,7 +1424,7 @@ void ComparePage::place_heading(HeadingArrangement arrangement) {
         live ? u"Compare the files in two current folders."_s
              : (is_compact() ? u"Earlier vs Newer Saved Records."_s
                              : u"Compare two recorded folder states; current folders are not scanned."_s));
-    m_subheading->setVisible(m_window.guidance_enabled());
+    m_subheading->setVisible(m_context.guidance().enabled());
 }
 
 void ComparePage::place_cards(bool compact) {
@@ -1452,7 +1458,7 @@ void ComparePage::place_cards(bool compact) {
 void ComparePage::place_saved_result_heading() {
     const bool into_row = m_selected_mode == Mode::SavedRecord && m_last_result &&
                           !result_is_live(*m_last_result) && m_progress_layout != nullptr;
-    WorkflowProgressPanels& progress = m_window.operations().progress();
+    WorkflowProgressPanels& progress = m_context.operations().progress();
     QLabel* status = progress.status_label(COMPARE_PROGRESS_OWNER);
     QProgressBar* bar = progress.progress_bar(COMPARE_PROGRESS_OWNER);
     if (into_row != m_saved_heading_in_progress_row) {

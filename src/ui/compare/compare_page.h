@@ -2,7 +2,7 @@
 
 #include "workflows/compare_worker_results.h"
 #include "ui/operations/operation_slot.h"
-#include "ui/shell/main_window.h"
+#include "ui/shell/page_context.h"
 #include "ui/widgets/coverage_labels.h"
 #include "workflows/coverage_display.h"
 #include "workflows/recent_history.h"
@@ -46,9 +46,9 @@ class ComparePage final : public QWidget {
     Q_DISABLE_COPY_MOVE(ComparePage)
 
 public:
-    using Mode = MainWindow::CompareMode;
+    using Mode = PageContext::CompareMode;
 
-    explicit ComparePage(MainWindow& window, QWidget* parent = nullptr);
+    explicit ComparePage(PageContext& context, QWidget* parent = nullptr);
     ~ComparePage() override;
 
     static QString mode_name(Mode mode);  // "Live Folders", "Saved Versions"
@@ -136,7 +136,7 @@ private:
     void on_run_cancelled();
     void on_run_finished(const OperationOutcome& outcome);
 
-    MainWindow& m_window;
+    PageContext& m_context;
     Mode m_selected_mode = Mode::Live;
     std::optional<CompareResult> m_last_result;
     Mode m_last_mode = Mode::SavedRecord;

@@ -5,7 +5,7 @@
 #include "ui/help/action_dialog.h"
 #include "ui/help/support_actions.h"
 #include "ui/shell/dialog_responder.h"
-#include "ui/shell/main_window.h"
+#include "ui/shell/page_context.h"
 #include "ui/shell/page_links.h"
 
 #include <QPointer>
@@ -21,9 +21,9 @@ const QString OPEN_LOGS_FOLDER = u"open_logs_folder"_s;
 const QString COPY_DIAGNOSTIC_INFO = u"copy_diagnostic_info"_s;
 const QString CREATE_DIAGNOSTIC_BUNDLE = u"create_diagnostic_bundle"_s;
 
-void open_getting_started(MainWindow& window) {
-    window._navigate_to(MainWindow::HomePage);
-    emit window.links().getting_started_requested();
+void open_getting_started(PageContext& context) {
+    context.navigate_to(PageContext::HomePage);
+    emit context.links().getting_started_requested();
 }
 
 } // namespace
@@ -52,7 +52,7 @@ QString help_about_body() {
         .join(u'\n');
 }
 
-void open_help_about_dialog(MainWindow& window) {
+void open_help_about_dialog(PageContext& context) {
     log_info(u"Help dialog opened"_s, u"help_opened"_s);
     ActionDialogRequest request;
     request.title = u"Help / About"_s;
@@ -64,21 +64,22 @@ void open_help_about_dialog(MainWindow& window) {
         {COPY_DIAGNOSTIC_INFO, u"Copy Diagnostic Info"_s, ActionRole::Secondary},
         {CREATE_DIAGNOSTIC_BUNDLE, u"Create Diagnostic Bundle"_s, ActionRole::Secondary},
     };
-    window.dialogs().open_action(
-        &window, request, [target = QPointer<MainWindow>(&window)](const std::optional<QString>& choice) {
-            if (!target || !choice) {
-                return;
-            }
-            if (*choice == OPEN_GETTING_STARTED) {
-                open_getting_started(*target);
-            } else if (*choice == OPEN_LOGS_FOLDER) {
-                open_logs_folder_action(*target);
-            } else if (*choice == COPY_DIAGNOSTIC_INFO) {
-                copy_diagnostic_info_action(*target);
-            } else if (*choice == CREATE_DIAGNOSTIC_BUNDLE) {
-                create_diagnostic_bundle_action(*target);
-            }
-        });
+    context.dialogs().open_action(&context.window_widget(), request,
+                                  [&context, window = QPointer<QWidget>(&context.window_widget())](
+                                      const std::optional<QString>& choice) {
+                                      if (!window || !choice) {
+                                          return;
+                                      }
+                                      if (*choice == OPEN_GETTING_STARTED) {
+                                          open_getting_started(context);
+                                      } else if (*choice == OPEN_LOGS_FOLDER) {
+                                          open_logs_folder_action(context);
+                                      } else if (*choice == COPY_DIAGNOSTIC_INFO) {
+                                          copy_diagnostic_info_action(context);
+                                      } else if (*choice == CREATE_DIAGNOSTIC_BUNDLE) {
+                                          create_diagnostic_bundle_action(context);
+                                      }
+                                  });
 }
 
 } // namespace norvale

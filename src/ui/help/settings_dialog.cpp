@@ -2,8 +2,10 @@
 
 #include "diagnostics/log.h"
 #include "ui/help/action_dialog.h"
+#include "ui/operations/background_operations.h"
 #include "ui/shell/dialog_responder.h"
-#include "ui/shell/main_window.h"
+#include "ui/shell/guidance_controller.h"
+#include "ui/shell/page_context.h"
 #include "ui/shell/page_links.h"
 #include "workflows/recent_history_store.h"
 
@@ -19,7 +21,7 @@ const QString SHOW_GETTING_STARTED = u"show_getting_started"_s;
 const QString CLEAR_RECENT_ACTIVITY = u"clear_recent_activity"_s;
 const QString CONFIRM_CLEAR = u"clear_activity"_s;
 
-ActionDialogRequest settings_request(MainWindow& window) {
+ActionDialogRequest settings_request(PageContext& context) {
     ActionDialogRequest request;
     request.title = u"Settings"_s;
     request.heading = u"Settings"_s;
@@ -37,36 +39,39 @@ ActionDialogRequest settings_request(MainWindow& window) {
         {CLEAR_RECENT_ACTIVITY, u"Clear Recent Activity"_s, ActionRole::Secondary},
     };
     // The window's guidance behaviour: stored, applied everywhere, or refused with the error dialog.
-    request.preference = DialogPreference{u"Show guidance text"_s, window.guidance_enabled(),
-                                          [target = QPointer<MainWindow>(&window)](bool enabled) {
-                                              return target && target->set_guidance_enabled(enabled);
-                                          }};
+    request.preference =
+        DialogPreference{u"Show guidance text"_s, context.guidance().enabled(),
+                         [&context, window = QPointer<QWidget>(&context.window_widget())](bool enabled) {
+                             return window && context.guidance().set_enabled(enabled);
+                         }};
     return request;
 }
 
-void show_getting_started_next_launch(MainWindow& window) {
-    window.history().set_first_run_dismissed(false);
-    window.dialogs().show_information(&window,
-                                      information_request(u"Settings Updated"_s, u"Settings Updated"_s,
-                                                          u"Getting Started will appear on next launch."_s));
+void show_getting_started_next_launch(PageContext& context) {
+    context.history().set_first_run_dismissed(false);
+    context.dialogs().show_information(&context.window_widget(),
+                                       information_request(u"Settings Updated"_s, u"Settings Updated"_s,
+                                                           u"Getting Started will appear on next launch."_s));
 }
 
-void confirm_clear_recent_activity(MainWindow& window) {
+void confirm_clear_recent_activity(PageContext& context) {
     ActionDialogRequest request;
     request.title = u"Clear Recent Activity"_s;
     request.heading = u"Clear Recent Activity"_s;
     request.body =
         u"Clear recent package, profile, package-record, and recent-check setup history from this device?"_s;
     request.actions = {{CONFIRM_CLEAR, u"Clear Activity"_s, ActionRole::Danger}};
-    window.dialogs().open_action(
-        &window, request, [target = QPointer<MainWindow>(&window)](const std::optional<QString>& choice) {
-            if (!target || choice != CONFIRM_CLEAR) {
+    context.dialogs().open_action(
+        &context.window_widget(), request,
+        [&context,
+         window = QPointer<QWidget>(&context.window_widget())](const std::optional<QString>& choice) {
+            if (!window || choice != CONFIRM_CLEAR) {
                 return;
             }
-            target->history().clear_recent_activity();
-            emit target->links().recent_activity_cleared();
-            target->_set_status(u"Recent activity cleared."_s);
-            target->dialogs().show_information(target,
+            context.history().clear_recent_activity();
+            emit context.links().recent_activity_cleared();
+            context.operations().progress().set_status(u"Recent activity cleared."_s);
+            context.dialogs().show_information(window,
                                                information_request(u"Recent Activity"_s, u"Recent Activity"_s,
                                                                    u"Recent activity was cleared."_s));
         });
@@ -74,23 +79,23 @@ void confirm_clear_recent_activity(MainWindow& window) {
 
 } // namespace
 
-void open_settings_dialog(MainWindow& window) {
-    if (window._is_busy()) {
+void open_settings_dialog(PageContext& context) {
+    if (context.operations().is_busy()) {
         return;
     }
     log_info(u"Settings opened"_s, u"settings_opened"_s);
-    window.dialogs().open_action(
-        &window, settings_request(window),
-        [target = QPointer<MainWindow>(&window)](const std::optional<QString>& choice) {
-            if (!target || !choice) {
-                return;
-            }
-            if (*choice == SHOW_GETTING_STARTED) {
-                show_getting_started_next_launch(*target);
-            } else if (*choice == CLEAR_RECENT_ACTIVITY) {
-                confirm_clear_recent_activity(*target);
-            }
-        });
+    context.dialogs().open_action(&context.window_widget(), settings_request(context),
+                                  [&context, window = QPointer<QWidget>(&context.window_widget())](
+                                      const std::optional<QString>& choice) {
+                                      if (!window || !choice) {
+                                          return;
+                                      }
+                                      if (*choice == SHOW_GETTING_STARTED) {
+                                          show_getting_started_next_launch(context);
+                                      } else if (*choice == CLEAR_RECENT_ACTIVITY) {
+                                          confirm_clear_recent_activity(context);
+                                      }
+                                  });
 }
 
 } // namespace norvale

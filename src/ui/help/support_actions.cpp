@@ -7,9 +7,10 @@
 #include "diagnostics/support_email_link.h"
 #include "diagnostics/version.h"
 #include "ui/help/action_dialog.h"
+#include "ui/operations/background_operations.h"
 #include "ui/shell/desktop_services.h"
 #include "ui/shell/dialog_responder.h"
-#include "ui/shell/main_window.h"
+#include "ui/shell/page_context.h"
 #include "workflows/user_settings.h"
 
 #include <QFileInfo>
@@ -39,7 +40,7 @@ QString current_error_text() {
     return diagnostics::describe_exception(std::current_exception()).message;
 }
 
-void offer_bundle(MainWindow& window, const QString& bundle_path) {
+void offer_bundle(PageContext& context, const QString& bundle_path) {
     ActionDialogRequest request;
     request.title = u"Diagnostic Bundle Created"_s;
     request.heading = u"Diagnostic Bundle Created"_s;
@@ -57,56 +58,56 @@ void offer_bundle(MainWindow& window, const QString& bundle_path) {
         {SHOW_BUNDLE, u"Show Diagnostic Bundle"_s, ActionRole::Secondary},
         {COPY_BUNDLE_PATH, u"Copy Bundle Path"_s, ActionRole::Secondary},
     };
-    window.dialogs().open_action(
-        &window, request,
-        [target = QPointer<MainWindow>(&window), bundle_path](const std::optional<QString>& choice) {
-            if (!target || !choice) {
-                return;
-            }
-            if (*choice == EMAIL_SUPPORT) {
-                email_support_action(*target);
-            } else if (*choice == SHOW_BUNDLE) {
-                show_diagnostic_bundle_action(*target, bundle_path);
-            } else if (*choice == COPY_BUNDLE_PATH) {
-                copy_bundle_path_action(*target, bundle_path);
-            }
-        });
+    context.dialogs().open_action(&context.window_widget(), request,
+                                  [&context, window = QPointer<QWidget>(&context.window_widget()),
+                                   bundle_path](const std::optional<QString>& choice) {
+                                      if (!window || !choice) {
+                                          return;
+                                      }
+                                      if (*choice == EMAIL_SUPPORT) {
+                                          email_support_action(context);
+                                      } else if (*choice == SHOW_BUNDLE) {
+                                          show_diagnostic_bundle_action(context, bundle_path);
+                                      } else if (*choice == COPY_BUNDLE_PATH) {
+                                          copy_bundle_path_action(context, bundle_path);
+                                      }
+                                  });
 }
 
 } // namespace
 
-void open_logs_folder_action(MainWindow& window) {
+void open_logs_folder_action(PageContext& context) {
     std::optional<QString> failure;
     try {
-        failure = window.desktop().open_logs_folder();
+        failure = context.desktop().open_logs_folder();
     } catch (...) {
         failure = current_error_text();
     }
     if (failure) {
-        window._show_error(u"Unable to open logs folder: "_s + *failure);
+        context.show_error(u"Unable to open logs folder: "_s + *failure);
         return;
     }
-    window._set_status(u"Opened diagnostics logs folder."_s);
+    context.operations().progress().set_status(u"Opened diagnostics logs folder."_s);
 }
 
-void copy_diagnostic_info_action(MainWindow& window) {
+void copy_diagnostic_info_action(PageContext& context) {
     bool copied = false;
     try {
-        copied = window.desktop().copy_to_clipboard(support_summary());
+        copied = context.desktop().copy_to_clipboard(support_summary());
     } catch (...) {
         log_exception(u"Copying diagnostic info failed"_s, u"diagnostics_copy_info_failed"_s);
     }
     if (!copied) {
-        window._show_error(u"Unable to copy diagnostic info to clipboard."_s);
+        context.show_error(u"Unable to copy diagnostic info to clipboard."_s);
         return;
     }
-    window.dialogs().show_information(
-        &window, information_request(u"Diagnostic Info"_s, u"Diagnostic Info Copied"_s,
-                                     u"A support-safe diagnostic summary was copied to your "
-                                     u"clipboard."_s));
+    context.dialogs().show_information(
+        &context.window_widget(), information_request(u"Diagnostic Info"_s, u"Diagnostic Info Copied"_s,
+                                                      u"A support-safe diagnostic summary was copied to your "
+                                                      u"clipboard."_s));
 }
 
-void create_diagnostic_bundle_action(MainWindow& window) {
+void create_diagnostic_bundle_action(PageContext& context) {
     QString bundle_path;
     try {
         const BusyCursor busy;
@@ -115,18 +116,18 @@ void create_diagnostic_bundle_action(MainWindow& window) {
         const std::exception_ptr error = std::current_exception();
         log_exception(u"Diagnostic bundle creation failed"_s, u"diagnostics_bundle_failed"_s,
                       {{u"error"_s, current_error_text()}}, error);
-        window._show_error(u"Unable to create diagnostic bundle. You can open logs from Help."_s, error);
+        context.show_error(u"Unable to create diagnostic bundle. You can open logs from Help."_s, error);
         return;
     }
-    offer_bundle(window, bundle_path);
+    offer_bundle(context, bundle_path);
 }
 
-void email_support_action(MainWindow& window) {
+void email_support_action(PageContext& context) {
     const QString address = load_support_email();
     std::optional<QString> failure;
     std::exception_ptr error;
     try {
-        failure = window.desktop().open_mail_link(
+        failure = context.desktop().open_mail_link(
             support_email_link(address, application_version(), runtime_session_id()));
     } catch (...) {
         error = std::current_exception();
@@ -139,26 +140,26 @@ void email_support_action(MainWindow& window) {
     log_exception(u"Failed to open support email compose"_s, u"diagnostics_email_support_failed"_s,
                   {{u"error"_s, *failure}}, error);
     try {
-        window.desktop().copy_to_clipboard(address);
+        context.desktop().copy_to_clipboard(address);
     } catch (...) {
         log_exception(u"Copying the support address failed"_s, u"diagnostics_copy_address_failed"_s);
     }
-    window._show_error(
+    context.show_error(
         u"Unable to open your email app. The support address was copied to clipboard, and you can "
         u"use Show Diagnostic Bundle to locate the ZIP."_s,
         error);
 }
 
-void show_diagnostic_bundle_action(MainWindow& window, const QString& bundle_path) {
+void show_diagnostic_bundle_action(PageContext& context, const QString& bundle_path) {
     if (!QFileInfo(bundle_path).isFile()) {
-        window._show_error(
+        context.show_error(
             u"The diagnostic bundle file was not found. Open Logs Folder from Help to locate recent bundles."_s);
         return;
     }
     std::optional<QString> failure;
     std::exception_ptr error;
     try {
-        failure = window.desktop().reveal_file(bundle_path);
+        failure = context.desktop().reveal_file(bundle_path);
     } catch (...) {
         error = std::current_exception();
         failure = current_error_text();
@@ -172,30 +173,30 @@ void show_diagnostic_bundle_action(MainWindow& window, const QString& bundle_pat
     // The logs folder holds the bundle, so opening it is the next best thing.
     std::optional<QString> fallback_failure;
     try {
-        fallback_failure = window.desktop().open_logs_folder();
+        fallback_failure = context.desktop().open_logs_folder();
     } catch (...) {
         fallback_failure = current_error_text();
     }
     if (fallback_failure) {
-        window._show_error(u"Unable to show diagnostic bundle location: "_s + *fallback_failure);
+        context.show_error(u"Unable to show diagnostic bundle location: "_s + *fallback_failure);
     }
 }
 
-void copy_bundle_path_action(MainWindow& window, const QString& bundle_path) {
+void copy_bundle_path_action(PageContext& context, const QString& bundle_path) {
     bool copied = false;
     try {
-        copied = window.desktop().copy_to_clipboard(bundle_path);
+        copied = context.desktop().copy_to_clipboard(bundle_path);
     } catch (...) {
         log_exception(u"Copying the bundle path failed"_s, u"diagnostics_copy_bundle_path_failed"_s);
     }
     if (!copied) {
-        window._show_error(u"Unable to copy bundle path to clipboard."_s);
+        context.show_error(u"Unable to copy bundle path to clipboard."_s);
         return;
     }
-    window.dialogs().show_information(&window,
-                                      information_request(u"Diagnostic Bundle"_s, u"Bundle Path Copied"_s,
-                                                          u"The diagnostic bundle path was copied to your "
-                                                          u"clipboard."_s));
+    context.dialogs().show_information(&context.window_widget(),
+                                       information_request(u"Diagnostic Bundle"_s, u"Bundle Path Copied"_s,
+                                                           u"The diagnostic bundle path was copied to your "
+                                                           u"clipboard."_s));
 }
 
 } // namespace norvale

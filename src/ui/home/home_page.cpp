@@ -10,7 +10,7 @@
 #include "ui/operations/background_operations.h"
 #include "ui/shell/dialog_responder.h"
 #include "ui/shell/guidance_controller.h"
-#include "ui/shell/main_window.h"
+#include "ui/shell/page_context.h"
 #include "ui/shell/page_links.h"
 #include "ui/theme/glyphs.h"
 #include "ui/theme/theme.h"
@@ -38,9 +38,9 @@ QString outcome_key(const QString& folder) {
 
 } // namespace
 
-HomePage::HomePage(MainWindow& window, QWidget* parent)
+HomePage::HomePage(PageContext& context, QWidget* parent)
     : QWidget(parent)
-    , m_window(window) {
+    , m_context(context) {
     setObjectName(u"homePage"_s);
     build_ui();
     connect_window();
@@ -67,9 +67,9 @@ void HomePage::build_ui() {
     m_cards = new HomeWorkflowCards(content);
     m_content_layout->addWidget(m_cards);
 
-    m_setups = new HomeRecentSetups(m_window, content);
+    m_setups = new HomeRecentSetups(m_context.operations(), content);
     m_profiles = new HomeProfilesPreview(content);
-    m_results = new HomeRecentResults(&m_window, content);
+    m_results = new HomeRecentResults(&m_context.window_widget(), content);
     m_dashboard = new QGridLayout();
     m_dashboard->setContentsMargins(0, 0, 0, 0);
     m_dashboard->setSpacing(12);
@@ -112,7 +112,7 @@ QWidget* HomePage::build_welcome(QWidget* parent) {
 }
 
 void HomePage::connect_window() {
-    GuidanceController& guidance = m_window.guidance();
+    GuidanceController& guidance = m_context.guidance();
     guidance.register_optional_guidance(m_subheading);
     for (HomeWorkflowCard* card : m_cards->cards()) {
         guidance.register_optional_guidance(card->description());
@@ -122,7 +122,7 @@ void HomePage::connect_window() {
     }
 
     // Everything but "Open Profiles" waits while background work runs.
-    BackgroundOperations& operations = m_window.operations();
+    BackgroundOperations& operations = m_context.operations();
     for (HomeWorkflowCard* card : m_cards->cards()) {
         if (card != m_cards->card(HomeWorkflow::Profiles)) {
             operations.register_control(card->action(), LockRule::input());
@@ -131,14 +131,14 @@ void HomePage::connect_window() {
 
     connect(m_cards, &HomeWorkflowCards::workflow_requested, this, &HomePage::run_workflow);
     const auto show_profiles = [this] {
-        m_window._navigate_to(MainWindow::ProfilesPage);
+        m_context.navigate_to(PageContext::ProfilesPage);
     };
     connect(m_setups, &HomeRecentSetups::open_profiles_requested, this, show_profiles);
     connect(m_profiles, &HomeProfilesPreview::open_profiles_requested, this, show_profiles);
     connect(m_activity, &HomeRecentActivity::view_all_profiles_requested, this, show_profiles);
     connect(m_setups, &HomeRecentSetups::restore_requested, this, &HomePage::restore_setup);
 
-    PageLinks& links = m_window.links();
+    PageLinks& links = m_context.links();
     connect(m_activity, &HomeRecentActivity::view_all_records_requested, this,
             [&links] { emit links.verify_setup_requested(QString(), QString()); });
     connect(m_activity, &HomeRecentActivity::path_activated, this,
@@ -157,11 +157,11 @@ void HomePage::connect_window() {
             });
 
     connect(m_getting_started, &HomeGettingStarted::dismissed, this, [this] {
-        m_window.history().set_first_run_dismissed(true);
+        m_context.history().set_first_run_dismissed(true);
         m_getting_started->initialise(true);
     });
 
-    connect(&m_window.history(), &RecentHistoryStore::recent_lists_changed, this,
+    connect(&m_context.history(), &RecentHistoryStore::recent_lists_changed, this,
             &HomePage::_refresh_recent_lists);
     connect(&links, &PageLinks::check_completed, this,
             [this](const QString& folder, const QString&, const QString& outcome) {
@@ -173,7 +173,7 @@ void HomePage::connect_window() {
         fill_activity();
     });
     connect(&links, &PageLinks::getting_started_requested, this, [this] {
-        m_window._navigate_to(MainWindow::HomePage);
+        m_context.navigate_to(PageContext::HomePage);
         m_getting_started->set_open(true);
         QTimer::singleShot(0, this, [this] { m_scroll->ensureWidgetVisible(m_getting_started); });
     });
@@ -182,29 +182,29 @@ void HomePage::connect_window() {
 }
 
 void HomePage::run_workflow(HomeWorkflow workflow) {
-    PageLinks& links = m_window.links();
+    PageLinks& links = m_context.links();
     switch (workflow) {
     case HomeWorkflow::CheckFolder:
-        m_window._navigate_to(MainWindow::CheckPage);
+        m_context.navigate_to(PageContext::CheckPage);
         break;
     case HomeWorkflow::VerifyFolder:
         emit links.verify_setup_requested(QString(), QString());
         break;
     case HomeWorkflow::CompareLive:
         emit links.live_compare_requested(QString(), QString());
-        if (m_window.current_page_index() == MainWindow::ComparePage &&
-            m_window.compare_mode() == MainWindow::CompareMode::Live && !m_window._is_busy()) {
-            m_window._set_status(
+        if (m_context.current_page() == PageContext::ComparePage &&
+            m_context.compare_mode() == PageContext::CompareMode::Live && !m_context.operations().is_busy()) {
+            m_context.operations().progress().set_status(
                 u"Compare Two Live Folders selected. Choose Folder A and Folder B to start."_s);
         }
         break;
     case HomeWorkflow::CompareSaved:
-        if (m_window.select_compare_mode(MainWindow::CompareMode::SavedRecord)) {
-            m_window._navigate_to(MainWindow::ComparePage);
+        if (m_context.select_compare_mode(PageContext::CompareMode::SavedRecord)) {
+            m_context.navigate_to(PageContext::ComparePage);
         }
         break;
     case HomeWorkflow::Profiles:
-        m_window._navigate_to(MainWindow::ProfilesPage);
+        m_context.navigate_to(PageContext::ProfilesPage);
         break;
     case HomeWorkflow::VerifyAfterCopy:
         emit links.post_copy_verify_requested();
@@ -219,34 +219,34 @@ bool HomePage::narrow() const {
 void HomePage::_refresh_recent_lists() {
     fill_activity();
     m_setups_narrow = narrow();
-    m_setups->fill(m_window.history().current().recent_checks, *m_setups_narrow);
-    emit m_window.links().profile_lists_refresh_requested();
+    m_setups->fill(m_context.history().current().recent_checks, *m_setups_narrow);
+    emit m_context.links().profile_lists_refresh_requested();
     refresh_recent_results();
 }
 
 void HomePage::refresh_recent_results() {
-    m_results->fill(m_window.history().current().recent_checks, narrow());
+    m_results->fill(m_context.history().current().recent_checks, narrow());
     m_results->fit_columns(width());
 }
 
 void HomePage::fill_activity() {
-    const RecentHistory& history = m_window.history().current();
+    const RecentHistory& history = m_context.history().current();
     m_activity->fill(history.packages, history.profiles, history.manifests,
                      [this](const QString& path) { return m_outcomes.value(outcome_key(path)); });
 }
 
 void HomePage::initialise_first_run() {
-    m_getting_started->initialise(m_window.history().current().first_run_dismissed);
+    m_getting_started->initialise(m_context.history().current().first_run_dismissed);
 }
 
 void HomePage::restore_setup(const RecentCheckEntry& entry) {
-    if (m_window._is_busy()) {
+    if (m_context.operations().is_busy()) {
         return;
     }
-    const RepeatCheckContext context{m_window.dialogs(), &m_window, m_window.history(),
+    const RepeatCheckContext context{m_context.dialogs(), &m_context.window_widget(), m_context.history(),
                                      PackagePickerFallbacks{},
                                      [this](const QString& message, std::exception_ptr error) {
-                                         m_window._show_error(message, error);
+                                         m_context.show_error(message, error);
                                      }};
     const std::optional<QString> folder = resolve_repeat_package_path(entry.package_path, context);
     if (!folder) {
@@ -256,15 +256,16 @@ void HomePage::restore_setup(const RecentCheckEntry& entry) {
     if (!profile) {
         return;
     }
-    emit m_window.links().recent_check_setup_restored(*folder, *profile);
-    RecentHistoryStore& history = m_window.history();
+    emit m_context.links().recent_check_setup_restored(*folder, *profile);
+    RecentHistoryStore& history = m_context.history();
     history.remember_package_path(*folder);
     history.remember_profile_path(*profile);
     history.remember_picker_location(PickerCategory::CheckPackageFolder, *folder, false);
     history.remember_picker_location(PickerCategory::ProfilesProfileFile, *profile, true);
-    m_window._set_status(u"Recent check setup restored. Click Run Package Check to start a new check."_s);
-    m_window.dialogs().show_information(
-        &m_window,
+    m_context.operations().progress().set_status(
+        u"Recent check setup restored. Click Run Package Check to start a new check."_s);
+    m_context.dialogs().show_information(
+        &m_context.window_widget(),
         information_request(u"Repeat Recent Check"_s, u"Setup Restored"_s,
                             u"The saved Folder + Profile setup has been restored. This does not reuse "
                             u"old results. Run Package Check to start a new check using current folder "
@@ -310,7 +311,7 @@ void HomePage::fit_to_width(int width) {
     }
 
     if (m_results->fit_columns(width)) {
-        m_results->fill(m_window.history().current().recent_checks, is_narrow);
+        m_results->fill(m_context.history().current().recent_checks, is_narrow);
         m_results->fit_columns(width);
     }
     if (m_setups_narrow && *m_setups_narrow != is_narrow) {

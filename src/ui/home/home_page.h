@@ -20,7 +20,7 @@ class HomeProfilesPreview;
 class HomeRecentActivity;
 class HomeRecentResults;
 class HomeRecentSetups;
-class MainWindow;
+class PageContext;
 
 // The landing dashboard: the six workflow cards, recent check setups and results, profile previews, the
 // recent lists and the Getting Started guidance. It owns no data: everything comes from the recent
@@ -30,7 +30,7 @@ class HomePage final : public QWidget {
     Q_DISABLE_COPY_MOVE(HomePage)
 
 public:
-    explicit HomePage(MainWindow& window, QWidget* parent = nullptr);
+    explicit HomePage(PageContext& context, QWidget* parent = nullptr);
 
     // The recent lists and the setups table, then the starter templates and profile library, then the
     // results table.
@@ -67,7 +67,7 @@ private:
     void schedule_fit();
     bool narrow() const;
 
-    MainWindow& m_window;
+    PageContext& m_context;
     QScrollArea* m_scroll = nullptr;
     QVBoxLayout* m_content_layout = nullptr;
     QLabel* m_subheading = nullptr;

@@ -3,7 +3,6 @@
 #include "ui/home/home_panel_header.h"
 #include "ui/home/home_workflow_icons.h"
 #include "ui/operations/background_operations.h"
-#include "ui/shell/main_window.h"
 #include "workflows/home_display_names.h"
 #include "workflows/home_recent_checks.h"
 #include "workflows/recent_check_time.h"
@@ -32,9 +31,9 @@ QString name_with_presence(const QString& path, bool exists) {
 
 } // namespace
 
-HomeRecentSetups::HomeRecentSetups(MainWindow& window, QWidget* parent)
+HomeRecentSetups::HomeRecentSetups(BackgroundOperations& operations, QWidget* parent)
     : QFrame(parent)
-    , m_window(window) {
+    , m_operations(operations) {
     setObjectName(u"homeRecentSetups"_s);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(9, 8, 9, 8);
@@ -67,7 +66,7 @@ HomeRecentSetups::HomeRecentSetups(MainWindow& window, QWidget* parent)
     m_table->setToolTip(
         u"Restoring a setup fills Folder and Profile only. Run Check again to assess current contents."_s);
     layout->addWidget(m_table);
-    window.operations().register_control(m_table, LockRule::input());
+    operations.register_control(m_table, LockRule::input());
 
     m_empty = new QLabel(this);
     m_empty->setObjectName(u"homeSetupsEmpty"_s);
@@ -90,7 +89,7 @@ void HomeRecentSetups::fill(const std::vector<RecentCheckEntry>& entries, bool n
     m_empty->setVisible(false);
     m_table->setVisible(true);
     const int row_height = narrow ? 40 : 34;
-    const bool busy = m_window._is_busy();
+    const bool busy = m_operations.is_busy();
     m_table->setRowCount(static_cast<int>(entries.size()));
     for (int row = 0; row < static_cast<int>(entries.size()); ++row) {
         const RecentCheckEntry& entry = entries.at(static_cast<std::size_t>(row));
@@ -114,7 +113,7 @@ void HomeRecentSetups::fill(const std::vector<RecentCheckEntry>& entries, bool n
         restore->setAccessibleDescription(
             u"Fill the Check Folder and Profile inputs only. Run Check again to assess current contents."_s);
         restore->setEnabled(!busy);
-        m_window.operations().register_control(restore, LockRule::input());
+        m_operations.register_control(restore, LockRule::input());
         connect(restore, &QPushButton::clicked, this, [this, entry] { emit restore_requested(entry); });
         m_table->setCellWidget(row, 3, restore);
         m_table->setRowHeight(row, row_height);

@@ -13,7 +13,7 @@ class QTableWidget;
 
 namespace norvale {
 
-class MainWindow;
+class BackgroundOperations;
 
 // The "Recent Check Setups" panel: one row per recent check with a "Restore" button that refills the Check
 // page's inputs (the page does the restoring; this panel only asks).
@@ -22,7 +22,8 @@ class HomeRecentSetups final : public QFrame {
     Q_DISABLE_COPY_MOVE(HomeRecentSetups)
 
 public:
-    explicit HomeRecentSetups(MainWindow& window, QWidget* parent = nullptr);
+    // Its table and "Restore" buttons are locked while background work runs.
+    explicit HomeRecentSetups(BackgroundOperations& operations, QWidget* parent = nullptr);
 
     // Fills the table from the entries, newest first; `narrow` puts the times on two lines. The selection is
     // cleared.
@@ -39,7 +40,7 @@ signals:
     void open_profiles_requested();
 
 private:
-    MainWindow& m_window;
+    BackgroundOperations& m_operations;
     std::vector<RecentCheckEntry> m_entries;
     QTableWidget* m_table = nullptr;
     QLabel* m_empty = nullptr;

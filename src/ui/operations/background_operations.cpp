@@ -2,12 +2,13 @@
 
 #include "diagnostics/diagnostics_runtime.h"
 #include "diagnostics/log.h"
-#include "ui/shell/main_window.h"
+#include "ui/shell/page_context.h"
 #include "workflows/audit_worker.h"
 
 #include <QAbstractButton>
 #include <QScrollArea>
 #include <QTimer>
+#include <QWidget>
 
 #include <algorithm>
 #include <utility>
@@ -33,18 +34,18 @@ QScrollArea* enclosing_scroll_area(QWidget* widget) {
 
 } // namespace
 
-BackgroundOperations::BackgroundOperations(MainWindow& window)
-    : QObject(&window)
-    , m_window(window)
-    , m_thread_owner(&window) {
+BackgroundOperations::BackgroundOperations(PageContext& context)
+    : QObject(&context.window_widget())
+    , m_context(context)
+    , m_thread_owner(&context.window_widget()) {
     register_workflow_metatypes();
     for (const OperationKind kind : {OperationKind::Check, OperationKind::Verification,
                                      OperationKind::Comparison, OperationKind::PdfExport}) {
         m_slots[static_cast<std::size_t>(kind)] = std::make_unique<OperationSlot>(kind);
     }
     m_progress.set_compare_mode_name_source([this] {
-        return m_window.compare_mode() == MainWindow::CompareMode::Live ? u"Live Folders"_s
-                                                                        : u"Saved Versions"_s;
+        return m_context.compare_mode() == PageContext::CompareMode::Live ? u"Live Folders"_s
+                                                                          : u"Saved Versions"_s;
     });
 }
 
@@ -88,11 +89,11 @@ QString BackgroundOperations::progress_owner_for(OperationKind kind) {
 
 std::optional<QString> BackgroundOperations::progress_owner_for_page(int page_index) {
     switch (page_index) {
-    case MainWindow::CheckPage:
+    case PageContext::CheckPage:
         return CHECK_PROGRESS_OWNER;
-    case MainWindow::VerifyPage:
+    case PageContext::VerifyPage:
         return VERIFY_PROGRESS_OWNER;
-    case MainWindow::ComparePage:
+    case PageContext::ComparePage:
         return COMPARE_PROGRESS_OWNER;
     default:
         return std::nullopt;
@@ -150,7 +151,7 @@ void BackgroundOperations::after_start(OperationKind kind, quint64 run_id) {
                 !control.button->isEnabled()) {
                 continue;
             }
-            m_window._navigate_to(MainWindow::VerifyPage);
+            m_context.navigate_to(PageContext::VerifyPage);
             if (QScrollArea* scroll = enclosing_scroll_area(control.button)) {
                 scroll->ensureWidgetVisible(control.button, 0, 24);
             }
@@ -435,7 +436,7 @@ void BackgroundOperations::_cleanup_worker() {
         callbacks.finished(outcome);
     }
     if (close_after) {
-        m_window.close();
+        m_context.window_widget().close();
     }
 }
 

@@ -25,7 +25,7 @@ class QWidget;
 
 namespace norvale {
 
-class MainWindow;
+class PageContext;
 
 // The window's background operations: one slot per kind with its thread, worker, run numbers and parked
 // outcome; the status line and progress of the workflow pages; the busy rule with its locked controls;
@@ -36,7 +36,8 @@ class BackgroundOperations final : public QObject {
     Q_DISABLE_COPY_MOVE(BackgroundOperations)
 
 public:
-    explicit BackgroundOperations(MainWindow& window);
+    // Lives as long as the window of `context`, whose child it is, as is every run's thread.
+    explicit BackgroundOperations(PageContext& context);
     ~BackgroundOperations() override;
 
     OperationSlot& slot(OperationKind kind) { return *m_slots[static_cast<std::size_t>(kind)]; }
@@ -128,7 +129,7 @@ private:
     void _cleanup_compare_worker();
     void _cleanup_pdf_worker();
 
-    MainWindow& m_window;
+    PageContext& m_context;
     QObject* m_thread_owner; // the window: every run's thread is its child
     std::array<std::unique_ptr<OperationSlot>, 4> m_slots;
     WorkflowProgressPanels m_progress;

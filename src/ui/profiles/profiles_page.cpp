@@ -18,8 +18,9 @@
 #include "ui/shell/dialog_responder.h"
 #include "ui/shell/export_flow.h"
 #include "ui/shell/guidance_controller.h"
-#include "ui/shell/main_window.h"
+#include "ui/shell/page_context.h"
 #include "ui/shell/page_links.h"
+#include "ui/shell/ui_error_code.h"
 #include "ui/theme/glyphs.h"
 #include "ui/theme/style_property.h"
 #include "ui/theme/theme.h"
@@ -131,13 +132,13 @@ QString template_preview_body(const StarterProfileTemplate& item) {
 
 } // namespace
 
-ProfilesPage::ProfilesPage(MainWindow& window, QWidget* parent)
+ProfilesPage::ProfilesPage(PageContext& context, QWidget* parent)
     : QWidget(parent)
-    , m_window(window) {
+    , m_context(context) {
     setObjectName(u"profilesPage"_s);
     build_ui();
 
-    PageLinks& links = m_window.links();
+    PageLinks& links = m_context.links();
     connect(&links, &PageLinks::profile_library_changed, this, [this] {
         if (!m_announcing_change) {
             refresh_library();
@@ -165,12 +166,12 @@ ProfilesPage::~ProfilesPage() {
 void ProfilesPage::announce_library_change() {
     // This page has already rebuilt its list (and chosen its selection) when it announces a change.
     m_announcing_change = true;
-    emit m_window.links().profile_library_changed();
+    emit m_context.links().profile_library_changed();
     m_announcing_change = false;
 }
 
 bool ProfilesPage::busy() const {
-    return m_window._is_busy();
+    return m_context.operations().is_busy();
 }
 
 std::optional<int> ProfilesPage::active_editor_number() const {
@@ -241,7 +242,7 @@ void ProfilesPage::build_ui() {
     connect(m_search, &QLineEdit::textChanged, this, [this] { apply_search(); });
     connect(m_tabs, &QTabWidget::currentChanged, this, [this] { on_tab_changed(); });
 
-    BackgroundOperations& operations = m_window.operations();
+    BackgroundOperations& operations = m_context.operations();
     operations.register_control(m_new_button, LockRule::input());
     operations.register_control(m_import_button, LockRule::input());
     for (QPushButton* button : {m_export_button, m_use_button, m_edit_button, m_copy_button, m_test_button}) {
@@ -269,7 +270,7 @@ QWidget* ProfilesPage::build_library_tab() {
 
     auto* intro = make_label(u"Personal profiles can be used, edited, copied, or tested."_s, u"helperText"_s,
                              tab, LabelOption::WordWrap);
-    m_window.guidance().register_optional_guidance(intro);
+    m_context.guidance().register_optional_guidance(intro);
     layout->addWidget(intro);
     m_library_status = make_label(QString(), u"profileLibraryStatus"_s, tab, LabelOption::WordWrap);
     m_library_status->setVisible(false);
@@ -391,7 +392,7 @@ QWidget* ProfilesPage::build_templates_tab() {
     layout->setSpacing(THEME.spacing_sm);
     auto* intro = make_label(u"Protected starting points; review active checks before use."_s,
                              u"helperText"_s, tab, LabelOption::WordWrap);
-    m_window.guidance().register_optional_guidance(intro);
+    m_context.guidance().register_optional_guidance(intro);
     layout->addWidget(intro);
     m_template_hint = make_label(QString(), u"starterTemplateHint"_s, tab, LabelOption::WordWrap);
     m_template_hint->setVisible(false);
@@ -501,7 +502,7 @@ void ProfilesPage::refresh_library() {
     }
     m_refresh_in_progress = true;
     const ProfileLibraryScan scan =
-        scan_profile_library(m_check_profile_path, m_window.history().current().profiles);
+        scan_profile_library(m_check_profile_path, m_context.history().current().profiles);
 
     if (scan.unreadable_folders.isEmpty()) {
         m_library_status->clear();
@@ -547,7 +548,7 @@ void ProfilesPage::refresh_library() {
     m_refresh_in_progress = false;
     apply_selection_display();
     schedule_remeasure();
-    emit m_window.links().profile_library_refreshed(m_entries);
+    emit m_context.links().profile_library_refreshed(m_entries);
 }
 
 void ProfilesPage::apply_search() {
@@ -775,7 +776,7 @@ void ProfilesPage::refresh_starter_templates() {
     }
     m_template_table->resizeRowsToContents();
     show_template_details();
-    emit m_window.links().starter_templates_refreshed(m_templates);
+    emit m_context.links().starter_templates_refreshed(m_templates);
 }
 
 void ProfilesPage::show_templates_unavailable(const QString& hint, const QString& name,
@@ -800,7 +801,7 @@ void ProfilesPage::show_templates_unavailable(const QString& hint, const QString
         button->setEnabled(false);
     }
     m_browse_templates_button->setEnabled(false);
-    emit m_window.links().starter_templates_refreshed(m_templates);
+    emit m_context.links().starter_templates_refreshed(m_templates);
 }
 
 void ProfilesPage::apply_template_search(const QString& query) {
@@ -905,14 +906,14 @@ bool ProfilesPage::report_missing(const QString& path) {
     if (is_existing_file(path)) {
         return false;
     }
-    m_window._show_error(PROFILE_MISSING);
+    m_context.show_error(PROFILE_MISSING);
     refresh_library();
     return true;
 }
 
 QString ProfilesPage::save_start_dir(const QString& profile_path) const {
     if (const auto remembered =
-            picker_location(m_window.history().current(), PickerCategory::ProfilesProfileFile);
+            picker_location(m_context.history().current(), PickerCategory::ProfilesProfileFile);
         remembered && QFileInfo(*remembered).isDir()) {
         return *remembered;
     }
@@ -940,21 +941,22 @@ void ProfilesPage::use_selected_for_check() {
     if (path.isEmpty() || !m_selection_valid || report_missing(path)) {
         return;
     }
-    emit m_window.links().use_profile_for_check(path);
+    emit m_context.links().use_profile_for_check(path);
 }
 
 void ProfilesPage::choose_profile_file() {
     if (busy()) {
         return;
     }
-    const QString chosen = m_window.dialogs().choose_open_file(
-        &m_window, {u"Choose Profile File"_s,
-                    m_window.history().profile_picker_start_dir(m_check_profile_path), PROFILE_FILE_FILTER});
+    const QString chosen = m_context.dialogs().choose_open_file(
+        &m_context.window_widget(),
+        {u"Choose Profile File"_s, m_context.history().profile_picker_start_dir(m_check_profile_path),
+         PROFILE_FILE_FILTER});
     if (chosen.isEmpty()) {
         return;
     }
-    m_window.history().remember_picker_location(PickerCategory::ProfilesProfileFile, chosen, true);
-    emit m_window.links().use_profile_for_check(chosen);
+    m_context.history().remember_picker_location(PickerCategory::ProfilesProfileFile, chosen, true);
+    emit m_context.links().use_profile_for_check(chosen);
 }
 
 void ProfilesPage::copy_location() {
@@ -997,16 +999,17 @@ void ProfilesPage::edit_profile(const QString& path) {
         log_info(u"Edit Profile source resolved"_s, u"edit_profile_selection_kind_resolved"_s,
                  {{u"source"_s, source}});
         if (resolved.isEmpty()) {
-            resolved = m_window.dialogs().choose_open_file(
-                &m_window, {u"Choose Profile File"_s, m_window.history().profile_picker_start_dir(typed),
-                            PROFILE_FILE_FILTER});
+            resolved = m_context.dialogs().choose_open_file(
+                &m_context.window_widget(),
+                {u"Choose Profile File"_s, m_context.history().profile_picker_start_dir(typed),
+                 PROFILE_FILE_FILTER});
             log_info(u"Edit Profile path resolution completed"_s, u"edit_profile_path_resolution_completed"_s,
                      {{u"chosen"_s, !resolved.isEmpty()}});
             if (resolved.isEmpty()) {
                 m_edit_in_progress = false;
                 return;
             }
-            m_window.history().remember_picker_location(PickerCategory::ProfilesProfileFile, resolved, true);
+            m_context.history().remember_picker_location(PickerCategory::ProfilesProfileFile, resolved, true);
         }
         const QFileInfo info(resolved);
         const bool exists = is_existing_file(resolved);
@@ -1025,12 +1028,11 @@ void ProfilesPage::edit_profile(const QString& path) {
         try {
             profile = load_profile(resolved);
         } catch (const ProfileError& error) {
-            m_window._show_error(u"Unable to open profile editor: "_s + error.message());
+            m_context.show_error(u"Unable to open profile editor: "_s + error.message());
         } catch (const std::exception&) {
-            log_exception(
-                u"Edit Profile load failed"_s, u"edit_profile_load_failed"_s,
-                {{u"error_code"_s, m_window._ui_error_code(FILE_UNREADABLE, std::current_exception())}});
-            m_window._show_error(FILE_UNREADABLE);
+            log_exception(u"Edit Profile load failed"_s, u"edit_profile_load_failed"_s,
+                          {{u"error_code"_s, ui_error_code(FILE_UNREADABLE, std::current_exception())}});
+            m_context.show_error(FILE_UNREADABLE);
         }
         if (!profile) {
             m_edit_in_progress = false;
@@ -1043,10 +1045,9 @@ void ProfilesPage::edit_profile(const QString& path) {
         options.save_start_dir = save_start_dir(resolved);
         editor_open = open_editor(EditorMode::Edit, std::move(options), {}) != nullptr;
     } catch (const std::exception&) {
-        log_exception(
-            u"Edit Profile could not be opened"_s, u"edit_profile_open_failed"_s,
-            {{u"error_code"_s, m_window._ui_error_code(safe_customer_message(), std::current_exception())}});
-        m_window._show_error(safe_customer_message());
+        log_exception(u"Edit Profile could not be opened"_s, u"edit_profile_open_failed"_s,
+                      {{u"error_code"_s, ui_error_code(safe_customer_message(), std::current_exception())}});
+        m_context.show_error(safe_customer_message());
     }
     if (!editor_open) {
         m_edit_in_progress = false;
@@ -1065,13 +1066,12 @@ void ProfilesPage::create_copy() {
     try {
         profile = load_profile(path);
     } catch (const ProfileError& error) {
-        m_window._show_error(u"Unable to create a copy of this profile: "_s + error.message());
+        m_context.show_error(u"Unable to create a copy of this profile: "_s + error.message());
         return;
     } catch (const std::exception&) {
-        log_exception(
-            u"Profile copy could not be loaded"_s, u"profile_copy_load_failed"_s,
-            {{u"error_code"_s, m_window._ui_error_code(FILE_UNREADABLE, std::current_exception())}});
-        m_window._show_error(FILE_UNREADABLE);
+        log_exception(u"Profile copy could not be loaded"_s, u"profile_copy_load_failed"_s,
+                      {{u"error_code"_s, ui_error_code(FILE_UNREADABLE, std::current_exception())}});
+        m_context.show_error(FILE_UNREADABLE);
         return;
     }
     ProfileEditorOptions options;
@@ -1081,10 +1081,9 @@ void ProfilesPage::create_copy() {
     try {
         open_editor(EditorMode::Copy, std::move(options), profile->name + u" (Copy)"_s);
     } catch (const std::exception&) {
-        log_exception(
-            u"Profile copy editor could not be opened"_s, u"profile_copy_open_failed"_s,
-            {{u"error_code"_s, m_window._ui_error_code(safe_customer_message(), std::current_exception())}});
-        m_window._show_error(safe_customer_message());
+        log_exception(u"Profile copy editor could not be opened"_s, u"profile_copy_open_failed"_s,
+                      {{u"error_code"_s, ui_error_code(safe_customer_message(), std::current_exception())}});
+        m_context.show_error(safe_customer_message());
     }
 }
 
@@ -1097,10 +1096,9 @@ void ProfilesPage::open_new_profile() {
         // No save start folder: the guided save proposes "{id}.json" in the user profiles folder.
         open_editor(EditorMode::GuidedCreation, {}, {}, GuidedStart{});
     } catch (const std::exception&) {
-        log_exception(
-            u"New profile editor could not be opened"_s, u"new_profile_open_failed"_s,
-            {{u"error_code"_s, m_window._ui_error_code(safe_customer_message(), std::current_exception())}});
-        m_window._show_error(safe_customer_message());
+        log_exception(u"New profile editor could not be opened"_s, u"new_profile_open_failed"_s,
+                      {{u"error_code"_s, ui_error_code(safe_customer_message(), std::current_exception())}});
+        m_context.show_error(safe_customer_message());
     }
 }
 
@@ -1113,16 +1111,17 @@ void ProfilesPage::export_profile() {
         source = m_check_profile_path.trimmed();
     }
     if (source.isEmpty()) {
-        source = m_window.dialogs().choose_open_file(
-            &m_window, {u"Choose Profile to Export"_s, m_window.history().profile_picker_start_dir(QString()),
-                        PROFILE_FILE_FILTER});
+        source = m_context.dialogs().choose_open_file(
+            &m_context.window_widget(),
+            {u"Choose Profile to Export"_s, m_context.history().profile_picker_start_dir(QString()),
+             PROFILE_FILE_FILTER});
         if (source.isEmpty()) {
             return;
         }
     }
     const std::optional<ExportDestination> destination = choose_export_destination(
-        m_window, {u"Export Profile"_s, QFileInfo(source).completeBaseName() + u"_shared.json"_s,
-                   PROFILE_FILE_FILTER, QString()});
+        m_context, {u"Export Profile"_s, QFileInfo(source).completeBaseName() + u"_shared.json"_s,
+                    PROFILE_FILE_FILTER, QString()});
     if (!destination) {
         return;
     }
@@ -1130,21 +1129,22 @@ void ProfilesPage::export_profile() {
     try {
         written = export_profile_for_sharing(source, destination->path, destination->overwrite);
     } catch (const Error& error) {
-        m_window._show_error(error.message());
+        m_context.show_error(error.message());
         return;
     }
-    m_window.history().remember_profile_path(source);
-    m_window.history().remember_picker_location(PickerCategory::ProfilesProfileFile, source, true);
-    finish_export(m_window, written, u"Profile exported successfully to:\n"_s + written);
+    m_context.history().remember_profile_path(source);
+    m_context.history().remember_picker_location(PickerCategory::ProfilesProfileFile, source, true);
+    finish_export(m_context, written, u"Profile exported successfully to:\n"_s + written);
 }
 
 void ProfilesPage::import_profile() {
     if (busy()) {
         return;
     }
-    const QString source = m_window.dialogs().choose_open_file(
-        &m_window, {u"Import Profile"_s, m_window.history().profile_picker_start_dir(m_check_profile_path),
-                    PROFILE_FILE_FILTER});
+    const QString source = m_context.dialogs().choose_open_file(
+        &m_context.window_widget(),
+        {u"Import Profile"_s, m_context.history().profile_picker_start_dir(m_check_profile_path),
+         PROFILE_FILE_FILTER});
     if (source.isEmpty()) {
         return;
     }
@@ -1154,19 +1154,19 @@ void ProfilesPage::import_profile() {
         // An incoming profile whose id the library already has is refused by the import itself.
         imported = import_profile_for_sharing(source, folder).destination_path;
     } catch (const Error& error) {
-        m_window._show_error(error.message());
+        m_context.show_error(error.message());
         return;
     }
     m_check_profile_path = imported;
-    m_window.history().remember_profile_path(imported);
-    m_window.history().remember_picker_location(PickerCategory::ProfilesProfileFile, imported, true);
-    emit m_window.links().profile_saved(imported);
+    m_context.history().remember_profile_path(imported);
+    m_context.history().remember_picker_location(PickerCategory::ProfilesProfileFile, imported, true);
+    emit m_context.links().profile_saved(imported);
     refresh_library();
     select_path(imported);
     announce_library_change();
-    m_window.dialogs().show_information(
-        &m_window, information_request(u"Import Complete"_s, u"Import Complete"_s,
-                                       u"Profile imported successfully:\n"_s + imported));
+    m_context.dialogs().show_information(
+        &m_context.window_widget(), information_request(u"Import Complete"_s, u"Import Complete"_s,
+                                                        u"Profile imported successfully:\n"_s + imported));
 }
 
 void ProfilesPage::use_template_for_check() {
@@ -1175,7 +1175,7 @@ void ProfilesPage::use_template_for_check() {
     }
     const StarterProfileTemplate* item = selected_template();
     if (item == nullptr) {
-        m_window._show_error(TEMPLATE_GONE);
+        m_context.show_error(TEMPLATE_GONE);
         return;
     }
     const QString name = item->name;
@@ -1183,25 +1183,25 @@ void ProfilesPage::use_template_for_check() {
     try {
         created = create_user_profile_from_template(item->template_id);
     } catch (const Error& error) {
-        m_window._show_error(u"Unable to use starter template: "_s + error.message());
+        m_context.show_error(u"Unable to use starter template: "_s + error.message());
         return;
     }
     refresh_library();
     announce_library_change();
-    emit m_window.links().use_profile_for_check(created);
-    m_window._set_status(u"Starter template ready for Check Package: "_s + name);
+    emit m_context.links().use_profile_for_check(created);
+    m_context.operations().progress().set_status(u"Starter template ready for Check Package: "_s + name);
 }
 
 void ProfilesPage::preview_template() {
     const StarterProfileTemplate* item = selected_template();
     if (item == nullptr) {
-        m_window._show_error(TEMPLATE_GONE);
+        m_context.show_error(TEMPLATE_GONE);
         return;
     }
-    m_window.dialogs().show_information(&m_window,
-                                        information_request(u"Starter Template: "_s + item->name, item->name,
-                                                            template_preview_body(*item),
-                                                            /*scrollable_body=*/true));
+    m_context.dialogs().show_information(&m_context.window_widget(),
+                                         information_request(u"Starter Template: "_s + item->name, item->name,
+                                                             template_preview_body(*item),
+                                                             /*scrollable_body=*/true));
 }
 
 void ProfilesPage::customize_template() {
@@ -1210,7 +1210,7 @@ void ProfilesPage::customize_template() {
     }
     const StarterProfileTemplate* item = selected_template();
     if (item == nullptr) {
-        m_window._show_error(TEMPLATE_GONE);
+        m_context.show_error(TEMPLATE_GONE);
         return;
     }
     ProfileEditorOptions options;
@@ -1221,10 +1221,9 @@ void ProfilesPage::customize_template() {
     try {
         open_editor(EditorMode::GuidedCustomize, std::move(options), {}, GuidedStart{item->template_id, 1});
     } catch (const std::exception&) {
-        log_exception(
-            u"Starter template editor could not be opened"_s, u"new_profile_open_failed"_s,
-            {{u"error_code"_s, m_window._ui_error_code(safe_customer_message(), std::current_exception())}});
-        m_window._show_error(safe_customer_message());
+        log_exception(u"Starter template editor could not be opened"_s, u"new_profile_open_failed"_s,
+                      {{u"error_code"_s, ui_error_code(safe_customer_message(), std::current_exception())}});
+        m_context.show_error(safe_customer_message());
     }
 }
 
@@ -1253,7 +1252,7 @@ void ProfilesPage::flush_deferred_deletes() {
 ProfileEditorDialog* ProfilesPage::construct_editor(EditorMode mode, ProfileEditorOptions options,
                                                     const GuidedStart& guided) {
     if (mode != EditorMode::GuidedCreation && mode != EditorMode::GuidedCustomize) {
-        return new ProfileEditorDialog(std::move(options), &m_window);
+        return new ProfileEditorDialog(std::move(options), &m_context.window_widget());
     }
     GuidedProfileOptions start;
     start.templates = m_templates;
@@ -1262,7 +1261,7 @@ ProfileEditorDialog* ProfilesPage::construct_editor(EditorMode mode, ProfileEdit
     start.origin_label = options.origin_label;
     start.initial_step = guided.step;
     start.dialog_number = options.dialog_number;
-    return new GuidedProfileDialog(std::move(start), &m_window);
+    return new GuidedProfileDialog(std::move(start), &m_context.window_widget());
 }
 
 ProfileEditorDialog* ProfilesPage::open_editor(EditorMode mode, ProfileEditorOptions options,
@@ -1277,8 +1276,8 @@ ProfileEditorDialog* ProfilesPage::open_editor(EditorMode mode, ProfileEditorOpt
         dialog = construct_editor(mode, std::move(options), guided);
         const LogFields id{{u"dialog_id"_s, number}};
         log_info(u"Profile editor dialog created"_s, u"profile_editor_dialog_created"_s, id);
-        dialog->set_dialog_responder(&m_window.dialogs());
-        dialog->set_show_guidance(m_window.guidance_enabled());
+        dialog->set_dialog_responder(&m_context.dialogs());
+        dialog->set_show_guidance(m_context.guidance().enabled());
         if (!origin.isEmpty()) {
             dialog->set_origin_label(origin);
         }
@@ -1366,9 +1365,9 @@ void ProfilesPage::dispose_editor(ProfileEditorDialog* dialog, int number) {
 
 void ProfilesPage::on_profile_saved(const QString& path) {
     m_check_profile_path = path;
-    m_window.history().remember_profile_path(path);
-    m_window.history().remember_picker_location(PickerCategory::ProfilesProfileFile, path, true);
-    emit m_window.links().profile_saved(path);
+    m_context.history().remember_profile_path(path);
+    m_context.history().remember_picker_location(PickerCategory::ProfilesProfileFile, path, true);
+    emit m_context.links().profile_saved(path);
     refresh_library();
     select_path(path);
     announce_library_change();
@@ -1388,7 +1387,7 @@ void ProfilesPage::resizeEvent(QResizeEvent* event) {
 }
 
 void ProfilesPage::fit_page() {
-    const bool narrow = m_window.width() < WIDE_LAYOUT_WIDTH;
+    const bool narrow = window()->width() < WIDE_LAYOUT_WIDTH;
     const int viewport_width = m_scroll->viewport()->width();
     const int available = std::max(340, viewport_width - 54);
     // Full width when narrow, inside the page margins so the page never scrolls sideways.

@@ -27,7 +27,7 @@ namespace norvale {
 
 class ContextHelpPanel;
 class ExpandableDetails;
-class MainWindow;
+class PageContext;
 struct ProfileEditorOptions;
 
 // Where a guided creation dialog starts: the starter template chosen before opening (empty for none), the
@@ -47,7 +47,7 @@ public:
     inline static const QString PROFILE_FILE_FILTER =
         QStringLiteral("Norvale Profile (*.json);;JSON Files (*.json);;All Files (*)");
 
-    explicit ProfilesPage(MainWindow& window, QWidget* parent = nullptr);
+    explicit ProfilesPage(PageContext& context, QWidget* parent = nullptr);
     ~ProfilesPage() override;
 
     // Operations the window and other pages use.
@@ -135,7 +135,7 @@ private:
     bool busy() const;
     void announce_library_change();
 
-    MainWindow& m_window;
+    PageContext& m_context;
     QString m_check_profile_path;
 
     QStringList m_paths;

@@ -3,7 +3,8 @@
 #include "profiles/profile_format.h"
 #include "ui/profiles/editor/profile_test_dialog.h"
 #include "ui/profiles/profiles_page.h"
-#include "ui/shell/main_window.h"
+#include "ui/shell/page_context.h"
+#include "ui/shell/ui_error_code.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -14,7 +15,7 @@ namespace norvale {
 
 bool ProfilesPage::test_profile(const QString& path) {
     if (busy()) {
-        m_window._show_error(u"Wait for the current operation to finish before testing a profile."_s);
+        m_context.show_error(u"Wait for the current operation to finish before testing a profile."_s);
         return false;
     }
     const QString source = path.isEmpty() ? selected_path() : path;
@@ -25,26 +26,26 @@ bool ProfilesPage::test_profile(const QString& path) {
     try {
         profile = load_profile(source);
     } catch (const ProfileError& error) {
-        m_window._show_error(u"Unable to test this profile: "_s + error.message());
+        m_context.show_error(u"Unable to test this profile: "_s + error.message());
         return false;
     } catch (const std::exception&) {
         const QString message = u"This profile file could not be read."_s;
         log_exception(u"Profile test could not load the profile"_s, u"profile_test_load_failed"_s,
-                      {{u"error_code"_s, m_window._ui_error_code(message, std::current_exception())}});
-        m_window._show_error(message);
+                      {{u"error_code"_s, ui_error_code(message, std::current_exception())}});
+        m_context.show_error(message);
         return false;
     }
-    return run_profile_test(*profile, {}, &m_window).value_or(false);
+    return run_profile_test(*profile, {}, &m_context.window_widget()).value_or(false);
 }
 
 std::optional<bool> ProfilesPage::run_profile_test(const PackageProfile& profile, const QString& start_folder,
                                                    QWidget* parent) {
     if (busy()) {
-        m_window._show_error(u"Wait for the current operation to finish before testing a profile."_s);
+        m_context.show_error(u"Wait for the current operation to finish before testing a profile."_s);
         return std::nullopt;
     }
     QPointer<ProfileTestDialog> dialog =
-        new ProfileTestDialog(profile, start_folder, m_window.dialogs(), parent);
+        new ProfileTestDialog(profile, start_folder, m_context.dialogs(), parent);
     emit test_dialog_opened(dialog);
     dialog->exec();
     // The parent may have gone away while the dialog ran; then no result is available.

@@ -2,7 +2,7 @@
 
 #include "ui/help/action_dialog.h"
 #include "ui/shell/dialog_responder.h"
-#include "ui/shell/main_window.h"
+#include "ui/shell/page_context.h"
 #include "workflows/recent_history_store.h"
 
 #include <QDir>
@@ -19,13 +19,14 @@ QString save_dialog_initial_path(const QString& start_dir, const QString& defaul
     return QDir::toNativeSeparators(QDir(start_dir).filePath(default_name));
 }
 
-std::optional<ExportDestination> choose_export_destination(MainWindow& window,
+std::optional<ExportDestination> choose_export_destination(PageContext& context,
                                                            const SaveExportDialog& dialog) {
     const QString start_dir =
-        dialog.start_dir.isEmpty() ? window.history().export_picker_start_dir() : dialog.start_dir;
-    const QString chosen = window.dialogs().choose_save_file(
-        &window, FileDialogRequest{dialog.title, save_dialog_initial_path(start_dir, dialog.default_name),
-                                   dialog.filter});
+        dialog.start_dir.isEmpty() ? context.history().export_picker_start_dir() : dialog.start_dir;
+    const QString chosen = context.dialogs().choose_save_file(
+        &context.window_widget(),
+        FileDialogRequest{dialog.title, save_dialog_initial_path(start_dir, dialog.default_name),
+                          dialog.filter});
     if (chosen.isEmpty()) {
         return std::nullopt;
     }
@@ -33,7 +34,7 @@ std::optional<ExportDestination> choose_export_destination(MainWindow& window,
     if (QFileInfo::exists(chosen)) {
         const YesNoQuestion question{u"Replace Existing File"_s,
                                      u"The selected file already exists. Replace it?"_s, false};
-        if (!window.dialogs().ask_yes_no(&window, question)) {
+        if (!context.dialogs().ask_yes_no(&context.window_widget(), question)) {
             return std::nullopt;
         }
         destination.overwrite = true;
@@ -41,15 +42,15 @@ std::optional<ExportDestination> choose_export_destination(MainWindow& window,
     return destination;
 }
 
-void finish_export(MainWindow& window, const QString& destination, const QString& message,
+void finish_export(PageContext& context, const QString& destination, const QString& message,
                    bool remember_picker_location) {
-    window.history().remember_export_dir(destination);
+    context.history().remember_export_dir(destination);
     if (remember_picker_location) {
-        window.history().remember_picker_location(PickerCategory::ExportsDestination, destination,
-                                                  /*treat_as_file=*/true);
+        context.history().remember_picker_location(PickerCategory::ExportsDestination, destination,
+                                                   /*treat_as_file=*/true);
     }
-    window.dialogs().show_information(
-        &window, information_request(u"Export Complete"_s, u"Export Complete"_s, message));
+    context.dialogs().show_information(
+        &context.window_widget(), information_request(u"Export Complete"_s, u"Export Complete"_s, message));
 }
 
 } // namespace norvale

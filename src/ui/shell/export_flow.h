@@ -6,7 +6,7 @@
 
 namespace norvale {
 
-class MainWindow;
+class PageContext;
 
 // What the save dialog of an export shows.
 struct SaveExportDialog {
@@ -26,12 +26,12 @@ QString save_dialog_initial_path(const QString& start_dir, const QString& defaul
 
 // The save dialog, then for an existing file the "Replace Existing File" question (No by default).
 // Nothing when the dialog was cancelled or the replacement declined; both end an export silently.
-std::optional<ExportDestination> choose_export_destination(MainWindow& window,
+std::optional<ExportDestination> choose_export_destination(PageContext& context,
                                                            const SaveExportDialog& dialog);
 
 // After a successful export: the destination's folder joins the recent export folders and, when asked,
 // becomes the remembered export-destination location; then "Export Complete" shows `message`.
-void finish_export(MainWindow& window, const QString& destination, const QString& message,
+void finish_export(PageContext& context, const QString& destination, const QString& message,
                    bool remember_picker_location = true);
 
 } // namespace norvale

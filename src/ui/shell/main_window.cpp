@@ -31,6 +31,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -53,7 +54,7 @@ MainWindow::MainWindow(QWidget* parent)
     }
     resize(size);
 
-    m_operations = new BackgroundOperations(*this);
+    m_operations = new BackgroundOperations(m_context);
     m_dialogs = std::make_unique<WidgetDialogResponder>();
     m_desktop = std::make_unique<SystemDesktopServices>();
     m_links = new PageLinks(this);
@@ -65,11 +66,11 @@ MainWindow::MainWindow(QWidget* parent)
     log_info(u"Main window created"_s, u"main_window_created"_s);
 
     _build_ui();
-    install_page(CheckPage, new ::norvale::CheckPage(*this));
-    install_page(VerifyPage, new ::norvale::VerifyPage(*this));
-    install_page(ComparePage, new ::norvale::ComparePage(*this));
-    install_page(ProfilesPage, new ::norvale::ProfilesPage(*this));
-    auto* home = new ::norvale::HomePage(*this);
+    install_page(CheckPage, new ::norvale::CheckPage(m_context));
+    install_page(VerifyPage, new ::norvale::VerifyPage(m_context));
+    install_page(ComparePage, new ::norvale::ComparePage(m_context));
+    install_page(ProfilesPage, new ::norvale::ProfilesPage(m_context));
+    auto* home = new ::norvale::HomePage(m_context);
     install_page(HomePage, home);
     apply_main_theme(this);
     m_guidance->register_optional_guidance(m_guidance_text);
@@ -78,8 +79,8 @@ MainWindow::MainWindow(QWidget* parent)
             [this](const QString& message) { _show_error(message); });
     refresh_navigation();
     home->_refresh_recent_lists();
-    _set_running_state(false);
-    _update_run_enabled();
+    m_operations->_set_running_state(false);
+    m_operations->_update_run_enabled();
     home->initialise_first_run();
 
     m_resize_fits = new ResizeFitDispatcher(this);
@@ -253,9 +254,9 @@ QWidget* MainWindow::build_sidebar() {
         const bool settings = glyph == u"settings"_s;
         connect(button, &QPushButton::clicked, this, [this, settings] {
             if (settings) {
-                open_settings_dialog(*this);
+                open_settings_dialog(m_context);
             } else {
-                open_help_about_dialog(*this);
+                open_help_about_dialog(m_context);
             }
         });
     }
@@ -370,7 +371,7 @@ bool MainWindow::select_compare_mode(CompareMode mode) {
     if (mode == m_compare_mode) {
         return true;
     }
-    if (_is_busy() || m_operations->slot(OperationKind::Comparison).holds_thread()) {
+    if (m_operations->is_busy() || m_operations->slot(OperationKind::Comparison).holds_thread()) {
         return false;
     }
     m_compare_mode = mode;
@@ -421,50 +422,6 @@ void MainWindow::set_desktop_services(std::unique_ptr<DesktopServices> services)
     }
 }
 
-bool MainWindow::_is_busy() const {
-    return m_operations->is_busy();
-}
-
-QString MainWindow::status_text() const {
-    return m_operations->progress().status_text();
-}
-
-void MainWindow::_set_status(const QString& text) {
-    m_operations->progress().set_status(text);
-}
-
-void MainWindow::_apply_workflow_progress(const WorkflowProgress& payload) {
-    m_operations->progress().apply(payload);
-}
-
-void MainWindow::_apply_workflow_progress(const QVariant& payload) {
-    m_operations->progress().apply(payload);
-}
-
-void MainWindow::_reset_workflow_progress() {
-    m_operations->progress().reset();
-}
-
-void MainWindow::_mark_workflow_progress_complete() {
-    m_operations->progress().mark_complete();
-}
-
-void MainWindow::_set_running_state(bool running) {
-    m_operations->_set_running_state(running);
-}
-
-void MainWindow::_set_background_operation_state(bool running) {
-    m_operations->_set_background_operation_state(running);
-}
-
-void MainWindow::_update_run_enabled() {
-    m_operations->_update_run_enabled();
-}
-
-QFrame* MainWindow::_build_workflow_progress_panel(const QString& owner, QWidget* parent) {
-    return m_operations->progress().build_panel(owner, parent);
-}
-
 void MainWindow::_focus_result_panel(int page_index, QWidget* panel, QScrollArea* scroll) {
     _navigate_to(page_index);
     QTimer::singleShot(0, this, [panel = QPointer<QWidget>(panel), scroll = QPointer<QScrollArea>(scroll)] {
@@ -483,7 +440,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     if (m_operations->background_operation_in_flight()) {
         log_info(u"Application window close deferred"_s, u"window_close_deferred"_s,
                  {{u"reason"_s, u"background_operation_running"_s}});
-        _set_status(u"Wait for background export/comparison/verification to finish before closing."_s);
+        m_operations->progress().set_status(
+            u"Wait for background export/comparison/verification to finish before closing."_s);
         event->ignore();
         return;
     }
@@ -491,7 +449,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         log_info(u"Application window close deferred"_s, u"window_close_deferred"_s,
                  {{u"reason"_s, u"audit_cancellation_requested"_s}});
         m_operations->cancel_check_before_close();
-        _set_status(u"Cancelling before close..."_s);
+        m_operations->progress().set_status(u"Cancelling before close..."_s);
         event->ignore();
         return;
     }
@@ -501,13 +459,9 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-QString MainWindow::_ui_error_code(const QString& message, std::exception_ptr error) const {
-    return ui_error_code(message, error);
-}
-
 void MainWindow::_show_error(const QString& message, std::exception_ptr error) {
     log_info(u"User-facing error displayed"_s, u"ui_error_message"_s,
-             {{u"error_code"_s, _ui_error_code(message, error)}, {u"message_redacted"_s, u"yes"_s}});
+             {{u"error_code"_s, ui_error_code(message, error)}, {u"message_redacted"_s, u"yes"_s}});
     auto* box = new QMessageBox(QMessageBox::Critical, u"Norvale"_s, message, QMessageBox::Ok, this);
     box->setObjectName(u"errorDialog"_s);
     box->setAttribute(Qt::WA_DeleteOnClose);

@@ -1,17 +1,14 @@
 #pragma once
 
-#include "workflows/workflow_progress.h"
+#include "ui/shell/page_context.h"
 
 #include <QMainWindow>
-#include <QPointer>
-#include <QVariant>
 
 #include <exception>
 #include <memory>
 #include <optional>
 #include <vector>
 
-class QFrame;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -34,15 +31,18 @@ class MainWindow final : public QMainWindow {
     Q_DISABLE_COPY_MOVE(MainWindow)
 
 public:
-    enum Page { HomePage = 0, CheckPage = 1, VerifyPage = 2, ComparePage = 3, ProfilesPage = 4 };
-    enum class CompareMode { Live, SavedRecord };
+    using Page = PageContext::Page;
+    using enum PageContext::Page;
+    using CompareMode = PageContext::CompareMode;
 
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
 
+    // What the pages and their helpers use of the window instead of the window itself.
+    PageContext& context() { return m_context; }
+
     void _navigate_to(int index);
     void _show_error(const QString& message, std::exception_ptr error = nullptr);
-    QString _ui_error_code(const QString& message, std::exception_ptr error = nullptr) const;
 
     int current_page_index() const;
     QString page_name(int index) const;
@@ -57,18 +57,6 @@ public:
     BackgroundOperations& operations() { return *m_operations; }
     const BackgroundOperations& operations() const { return *m_operations; }
 
-    // The window operations the pages use while they run work (see BackgroundOperations).
-    bool _is_busy() const;
-    QString status_text() const;
-    void _set_status(const QString& text);
-    void _apply_workflow_progress(const WorkflowProgress& payload);
-    void _apply_workflow_progress(const QVariant& payload);
-    void _reset_workflow_progress();
-    void _mark_workflow_progress_complete();
-    void _set_running_state(bool running);
-    void _set_background_operation_state(bool running);
-    void _update_run_enabled();
-    QFrame* _build_workflow_progress_panel(const QString& owner, QWidget* parent);
     // Shows the page, then on the next turn scrolls `panel` into view in `scroll` and focuses it.
     void _focus_result_panel(int page_index, QWidget* panel, QScrollArea* scroll);
 
@@ -123,6 +111,7 @@ private:
     ResizeFitDispatcher* m_resize_fits = nullptr;
 
     CompareMode m_compare_mode = CompareMode::Live;
+    PageContext m_context{*this};
     BackgroundOperations* m_operations = nullptr;
     GuidanceController* m_guidance = nullptr;
     RecentHistoryStore* m_history = nullptr;

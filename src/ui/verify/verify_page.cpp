@@ -14,7 +14,7 @@
 #include "ui/shell/dialog_responder.h"
 #include "ui/shell/export_flow.h"
 #include "ui/shell/guidance_controller.h"
-#include "ui/shell/main_window.h"
+#include "ui/shell/page_context.h"
 #include "ui/shell/page_links.h"
 #include "ui/theme/glyphs.h"
 #include "ui/theme/style_property.h"
@@ -122,9 +122,9 @@ LogValue ms_value(qint64 value) {
 
 } // namespace
 
-VerifyPage::VerifyPage(MainWindow& window, QWidget* parent)
+VerifyPage::VerifyPage(PageContext& context, QWidget* parent)
     : QWidget(parent)
-    , m_window(window) {
+    , m_context(context) {
     setObjectName(u"verifyPage"_s);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -150,14 +150,14 @@ VerifyPage::VerifyPage(MainWindow& window, QWidget* parent)
     register_controls();
     connect_links();
     apply_state(VerifyPanelState::Ready);
-    m_window._update_run_enabled();
-    m_window.installEventFilter(this);
-    _fit_verify_page_layout(m_window.width());
+    m_context.operations()._update_run_enabled();
+    m_context.window_widget().installEventFilter(this);
+    _fit_verify_page_layout(m_context.window_widget().width());
 }
 
-VerifyPage::~VerifyPage() {
-    m_window.removeEventFilter(this);
-}
+// The window forgets this page as an event filter by itself when the page goes away (which may be while
+// the window, and so the context, is being destroyed).
+VerifyPage::~VerifyPage() = default;
 
 QWidget* VerifyPage::build_heading_panel(QWidget* parent) {
     m_heading_panel = make_panel(u"verifyHeadingPanel"_s, parent);
@@ -177,10 +177,10 @@ QWidget* VerifyPage::build_heading_panel(QWidget* parent) {
                                       LabelOption::WordWrap | LabelOption::PlainText);
     m_subheading = make_page_description(u"Compare a current folder with an earlier Saved Record."_s,
                                          m_heading_panel, LabelOption::WordWrap | LabelOption::PlainText);
-    m_window.guidance().register_optional_guidance(m_subheading);
+    m_context.guidance().register_optional_guidance(m_subheading);
 
     m_guidance_toggle = make_guidance_toggle(u"verifyGuidanceToggle"_s, m_heading_panel);
-    m_window.guidance().register_toggle(m_guidance_toggle);
+    m_context.guidance().register_toggle(m_guidance_toggle);
 
     m_help = build_context_help_panel(
         {u"verify.manifest"_s, u"verify.sha256"_s, u"verify.exact_match"_s, u"verify.mismatch"_s},
@@ -261,7 +261,7 @@ QWidget* VerifyPage::build_inputs_panel(QWidget* parent) {
     flow->addWidget(m_post_copy_button);
     layout->addWidget(actions);
 
-    m_progress_panel = m_window._build_workflow_progress_panel(VERIFY_PROGRESS_OWNER, m_inputs_panel);
+    m_progress_panel = m_context.operations().progress().build_panel(VERIFY_PROGRESS_OWNER, m_inputs_panel);
     m_progress_panel->setVisible(false);
     layout->addWidget(m_progress_panel);
 
@@ -269,21 +269,21 @@ QWidget* VerifyPage::build_inputs_panel(QWidget* parent) {
         const QString chosen = choose_folder(u"Choose Folder"_s);
         if (!chosen.isEmpty()) {
             m_folder_edit->setText(chosen);
-            m_window.history().remember_picker_location(PickerCategory::VerifyPackageFolder, chosen, false);
+            m_context.history().remember_picker_location(PickerCategory::VerifyPackageFolder, chosen, false);
         }
     });
     connect(m_record_browse, &QPushButton::clicked, this, [this] {
         const QString chosen = choose_saved_record(u"Choose Saved Record"_s);
         if (!chosen.isEmpty()) {
             m_record_edit->setText(chosen);
-            m_window.history().remember_picker_location(PickerCategory::VerifySavedRecord, chosen, true);
+            m_context.history().remember_picker_location(PickerCategory::VerifySavedRecord, chosen, true);
         }
     });
     for (QLineEdit* field : {m_folder_edit, m_record_edit}) {
         connect(field, &QLineEdit::textChanged, this, [this] {
             // Even an edit back to the same path withdraws the exports until the next verification.
             withdraw_export_result();
-            m_window._update_run_enabled();
+            m_context.operations()._update_run_enabled();
         });
     }
     connect(m_verify_button, &QPushButton::clicked, this, &VerifyPage::_verify_manifest);
@@ -419,7 +419,7 @@ QWidget* VerifyPage::build_reports_panel(QWidget* parent) {
 }
 
 void VerifyPage::register_controls() {
-    BackgroundOperations& ops = m_window.operations();
+    BackgroundOperations& ops = m_context.operations();
     for (QWidget* control : std::initializer_list<QWidget*>{m_record_edit, m_record_browse, m_folder_edit,
                                                             m_folder_browse, m_post_copy_button}) {
         ops.register_control(control, LockRule::input());
@@ -436,7 +436,7 @@ void VerifyPage::register_controls() {
 }
 
 void VerifyPage::connect_links() {
-    PageLinks& links = m_window.links();
+    PageLinks& links = m_context.links();
     connect(&links, &PageLinks::saved_record_offered, this, [this](const QString& path) {
         if (!path.isEmpty()) {
             m_record_edit->setText(path);
@@ -444,18 +444,18 @@ void VerifyPage::connect_links() {
     });
     connect(&links, &PageLinks::check_started, this, [this] {
         withdraw_export_result();
-        m_window._update_run_enabled();
+        m_context.operations()._update_run_enabled();
     });
     connect(&links, &PageLinks::verify_setup_requested, this, &VerifyPage::set_inputs);
     connect(&links, &PageLinks::verify_folder_offered, this, &VerifyPage::take_offered_folder);
     connect(&links, &PageLinks::post_copy_verify_requested, this,
             &VerifyPage::_start_guided_post_copy_verify);
-    connect(&m_window.guidance(), &GuidanceController::guidance_changed, this,
+    connect(&m_context.guidance(), &GuidanceController::guidance_changed, this,
             [this] { refresh_message_visibility(); });
 }
 
 void VerifyPage::set_inputs(const QString& folder, const QString& saved_record) {
-    if (!m_window._is_busy()) {
+    if (!m_context.operations().is_busy()) {
         if (!folder.isEmpty()) {
             m_folder_edit->setText(folder);
         }
@@ -463,7 +463,7 @@ void VerifyPage::set_inputs(const QString& folder, const QString& saved_record) 
             m_record_edit->setText(saved_record);
         }
     }
-    m_window._navigate_to(MainWindow::VerifyPage);
+    m_context.navigate_to(PageContext::VerifyPage);
 }
 
 void VerifyPage::take_offered_folder(const QString& folder) {
@@ -471,8 +471,8 @@ void VerifyPage::take_offered_folder(const QString& folder) {
         return;
     }
     // The folder picker starts there next time, whatever the field keeps.
-    m_window.history().remember_picker_location(PickerCategory::VerifyPackageFolder, folder, false);
-    if (m_window._is_busy()) {
+    m_context.history().remember_picker_location(PickerCategory::VerifyPackageFolder, folder, false);
+    if (m_context.operations().is_busy()) {
         return;
     }
     // A folder the user put here stays; an empty field or one still holding an earlier offer follows.
@@ -485,32 +485,33 @@ void VerifyPage::take_offered_folder(const QString& folder) {
 }
 
 QString VerifyPage::last_mode() const {
-    const QString mode = m_window.operations().slot(OperationKind::Verification).last_mode();
+    const QString mode = m_context.operations().slot(OperationKind::Verification).last_mode();
     return mode.isEmpty() ? VERIFY_MODE : mode;
 }
 
 // ---- pickers -------------------------------------------------------------------------------------------
 
 QString VerifyPage::choose_saved_record(const QString& caption) {
-    const QString start = m_window.history().record_picker_start_dir(PickerCategory::VerifySavedRecord,
-                                                                     m_record_edit->text(), {});
-    return m_window.dialogs().choose_open_file(&m_window,
-                                               FileDialogRequest{caption, start, SAVED_RECORD_FILTER});
+    const QString start = m_context.history().record_picker_start_dir(PickerCategory::VerifySavedRecord,
+                                                                      m_record_edit->text(), {});
+    return m_context.dialogs().choose_open_file(&m_context.window_widget(),
+                                                FileDialogRequest{caption, start, SAVED_RECORD_FILTER});
 }
 
 QString VerifyPage::choose_folder(const QString& caption) {
     PackagePickerFallbacks fallbacks;
     fallbacks.verify_folder = m_folder_edit->text();
-    const QString start = m_window.history().package_picker_start_dir(PickerCategory::VerifyPackageFolder,
-                                                                      m_folder_edit->text(), {}, fallbacks);
-    return m_window.dialogs().choose_folder(&m_window, FileDialogRequest{caption, start, {}});
+    const QString start = m_context.history().package_picker_start_dir(PickerCategory::VerifyPackageFolder,
+                                                                       m_folder_edit->text(), {}, fallbacks);
+    return m_context.dialogs().choose_folder(&m_context.window_widget(),
+                                             FileDialogRequest{caption, start, {}});
 }
 
 // ---- starting ------------------------------------------------------------------------------------------
 
 void VerifyPage::_verify_manifest() {
-    BackgroundOperations& ops = m_window.operations();
-    if (m_window._is_busy() || !ops.can_start(OperationKind::Verification)) {
+    BackgroundOperations& ops = m_context.operations();
+    if (ops.is_busy() || !ops.can_start(OperationKind::Verification)) {
         return;
     }
     ops.progress().set_owner(VERIFY_PROGRESS_OWNER);
@@ -522,7 +523,7 @@ void VerifyPage::_verify_manifest() {
             return;
         }
         m_record_edit->setText(chosen);
-        m_window.history().remember_picker_location(PickerCategory::VerifySavedRecord, chosen, true);
+        m_context.history().remember_picker_location(PickerCategory::VerifySavedRecord, chosen, true);
     }
     if (m_folder_edit->text().trimmed().isEmpty()) {
         const QString chosen = choose_folder(u"Choose Folder"_s);
@@ -530,13 +531,13 @@ void VerifyPage::_verify_manifest() {
             return;
         }
         m_folder_edit->setText(chosen);
-        m_window.history().remember_picker_location(PickerCategory::VerifyPackageFolder, chosen, false);
+        m_context.history().remember_picker_location(PickerCategory::VerifyPackageFolder, chosen, false);
     }
     start_verification();
 }
 
 void VerifyPage::start_verification() {
-    BackgroundOperations& ops = m_window.operations();
+    BackgroundOperations& ops = m_context.operations();
     OperationSlot& slot = ops.slot(OperationKind::Verification);
     const QString record = m_record_edit->text().trimmed();
     const QString folder = m_folder_edit->text().trimmed();
@@ -544,13 +545,13 @@ void VerifyPage::start_verification() {
         m_last_result.reset();
         slot.set_last_mode(VERIFY_MODE);
         apply_state(VerifyPanelState::Rejected);
-        m_window._set_status(u"Folder verification inputs are invalid."_s);
-        m_window._show_error(*rejection);
-        m_window._update_run_enabled();
+        m_context.operations().progress().set_status(u"Folder verification inputs are invalid."_s);
+        m_context.show_error(*rejection);
+        m_context.operations()._update_run_enabled();
         return;
     }
 
-    RecentHistoryStore& history = m_window.history();
+    RecentHistoryStore& history = m_context.history();
     history.remember_manifest_path(record);
     history.remember_package_path(folder);
     history.remember_picker_location(PickerCategory::VerifySavedRecord, record, true);
@@ -569,20 +570,21 @@ void VerifyPage::start_verification() {
 
     OperationCallbacks<ManifestWorkerResultPtr> callbacks;
     callbacks.started = [this] {
-        m_window._set_status(u"Package verification started..."_s);
+        m_context.operations().progress().set_status(u"Package verification started..."_s);
     };
     callbacks.stage_changed = [this](const QString& message) {
-        m_window._set_status(message);
+        m_context.operations().progress().set_status(message);
     };
     callbacks.progress_changed = [this](const WorkflowProgress& payload) {
-        m_window._apply_workflow_progress(payload);
+        m_context.operations().progress().apply(payload);
     };
     callbacks.completed = [this](const ManifestWorkerResultPtr& result) {
         if (result) {
-            m_window.history().remember_manifest_path(result->manifest_path);
-            m_window.history().remember_package_path(result->package_root);
+            m_context.history().remember_manifest_path(result->manifest_path);
+            m_context.history().remember_package_path(result->package_root);
         }
-        m_window._set_status(u"Package verification finished. Finalizing result..."_s);
+        m_context.operations().progress().set_status(
+            u"Package verification finished. Finalizing result..."_s);
         const ManifestVerificationResult empty;
         const ManifestVerificationResult& v = result ? result->verification : empty;
         log_info(
@@ -606,8 +608,8 @@ void VerifyPage::start_verification() {
              {u"internal_error_count"_s, 0}});
     };
     callbacks.failed = [this](const QString&) {
-        m_window._reset_workflow_progress();
-        m_window._set_status(u"Package verification failed. Finalizing cleanup..."_s);
+        m_context.operations().progress().reset();
+        m_context.operations().progress().set_status(u"Package verification failed. Finalizing cleanup..."_s);
         // The message may name private paths; only its code is logged.
         log_exception(u"Verify Package failed"_s, u"verify_failed"_s,
                       {{u"error_code"_s, u"VERIFY_OPERATION_ERROR"_s},
@@ -618,7 +620,8 @@ void VerifyPage::start_verification() {
     callbacks.cancelled = [this] {
         m_last_result.reset();
         withdraw_export_result();
-        m_window._set_status(u"Folder verification cancelled. Finalizing cleanup..."_s);
+        m_context.operations().progress().set_status(
+            u"Folder verification cancelled. Finalizing cleanup..."_s);
     };
     callbacks.cancel_requested = [this] {
         on_cancel_requested();
@@ -638,60 +641,61 @@ void VerifyPage::on_cancel_requested() {
 }
 
 void VerifyPage::on_run_finished(const OperationOutcome& outcome) {
-    OperationSlot& slot = m_window.operations().slot(OperationKind::Verification);
+    OperationSlot& slot = m_context.operations().slot(OperationKind::Verification);
     const ManifestWorkerResultPtr* parked = outcome.result_as<ManifestWorkerResultPtr>();
     if (outcome.was_cancelled()) {
         m_last_result.reset();
         m_export_result.reset();
         slot.set_last_mode(VERIFY_MODE);
-        m_window._reset_workflow_progress();
+        m_context.operations().progress().reset();
         apply_state(VerifyPanelState::Failed);
         apply_state(VerifyPanelState::Cancelled);
-        m_window._set_status(u"Folder verification cancelled."_s);
-        m_window._focus_result_panel(MainWindow::VerifyPage, m_result_title, m_scroll);
+        m_context.operations().progress().set_status(u"Folder verification cancelled."_s);
+        m_context.focus_result_panel(PageContext::VerifyPage, m_result_title, m_scroll);
         log_info(u"Verify Package cancelled"_s, u"verify_cancelled"_s);
         update_current_operation(u"None"_s);
     } else if (parked && *parked) {
         m_last_result = *parked;
         m_export_result = *parked;
         slot.set_last_mode(outcome.mode.isEmpty() ? VERIFY_MODE : outcome.mode);
-        m_window._mark_workflow_progress_complete();
+        m_context.operations().progress().mark_complete();
         show_result(**parked);
         const ManifestVerificationResult& verification = (*parked)->verification;
         if (!verification.scan_issues.empty()) {
-            m_window._set_status(u"Folder verification incomplete."_s);
+            m_context.operations().progress().set_status(u"Folder verification incomplete."_s);
         } else if (verification.status == VerificationStatus::EXACT_MATCH) {
-            m_window._set_status(u"Folder verification complete: no changes found."_s);
+            m_context.operations().progress().set_status(
+                u"Folder verification complete: no changes found."_s);
         } else {
-            m_window._set_status(u"Folder verification complete: changes found."_s);
+            m_context.operations().progress().set_status(u"Folder verification complete: changes found."_s);
         }
-        m_window._focus_result_panel(MainWindow::VerifyPage, m_result_panel, m_scroll);
+        m_context.focus_result_panel(PageContext::VerifyPage, m_result_panel, m_scroll);
     } else if (outcome.error) {
         m_last_result.reset();
         m_export_result.reset();
         slot.set_last_mode(VERIFY_MODE);
-        m_window._reset_workflow_progress();
+        m_context.operations().progress().reset();
         apply_state(VerifyPanelState::Failed);
-        m_window._show_error(u"Folder verification failed: "_s + *outcome.error);
-        m_window._set_status(u"Folder verification failed."_s);
+        m_context.show_error(u"Folder verification failed: "_s + *outcome.error);
+        m_context.operations().progress().set_status(u"Folder verification failed."_s);
     } else {
         // The thread ended without a terminal signal: nothing can be shown as a result.
         m_last_result.reset();
         m_export_result.reset();
-        m_window._reset_workflow_progress();
+        m_context.operations().progress().reset();
         apply_state(VerifyPanelState::Failed);
-        m_window._set_status(u"Folder verification failed."_s);
+        m_context.operations().progress().set_status(u"Folder verification failed."_s);
     }
-    m_window._update_run_enabled();
+    m_context.operations()._update_run_enabled();
 }
 
 // ---- guided post-copy verify ----------------------------------------------------------------------------
 
 void VerifyPage::_start_guided_post_copy_verify() {
-    if (m_window._is_busy()) {
+    if (m_context.operations().is_busy()) {
         return;
     }
-    m_window._navigate_to(MainWindow::VerifyPage);
+    m_context.navigate_to(PageContext::VerifyPage);
     const QString body =
         QStringList{
             u"Use this guided flow after copying or transferring a delivery folder."_s,
@@ -704,11 +708,11 @@ void VerifyPage::_start_guided_post_copy_verify() {
         }
             .join(u'\n');
     // The pickers follow once the explanation has been read and closed.
-    m_window.dialogs().open_action(
-        &m_window,
+    m_context.dialogs().open_action(
+        &m_context.window_widget(),
         information_request(u"Guided Post-Copy Verify"_s, u"Post-Copy Destination Verification"_s, body),
         [page = QPointer<VerifyPage>(this)](const std::optional<QString>&) {
-            if (!page || page->m_window._is_busy()) {
+            if (!page || page->m_context.operations().is_busy()) {
                 return;
             }
             const QString record = page->choose_saved_record(u"Choose Saved Record"_s);
@@ -720,15 +724,15 @@ void VerifyPage::_start_guided_post_copy_verify() {
                 return;
             }
             if (const std::optional<QString> rejection = validate_post_copy_verify_request(record, folder)) {
-                page->m_window._show_error(*rejection);
+                page->m_context.show_error(*rejection);
                 return;
             }
             page->m_record_edit->setText(record);
             page->m_folder_edit->setText(folder);
-            RecentHistoryStore& history = page->m_window.history();
+            RecentHistoryStore& history = page->m_context.history();
             history.remember_picker_location(PickerCategory::VerifySavedRecord, record, true);
             history.remember_picker_location(PickerCategory::VerifyPackageFolder, folder, false);
-            page->m_window.operations().slot(OperationKind::Verification).set_next_mode(POST_COPY_MODE);
+            page->m_context.operations().slot(OperationKind::Verification).set_next_mode(POST_COPY_MODE);
             page->_verify_manifest();
         });
 }
@@ -803,7 +807,7 @@ void VerifyPage::show_result(const ManifestWorkerResult& result) {
     _populate_verify_table(verification);
     _apply_verify_coverage(result.coverage_ledger);
     refresh_findings_empty_state();
-    m_window._update_run_enabled();
+    m_context.operations()._update_run_enabled();
 }
 
 void VerifyPage::set_cards(const QString& value) {
@@ -829,7 +833,7 @@ void VerifyPage::apply_card_colors() {
 }
 
 void VerifyPage::refresh_message_visibility() {
-    m_result_message->setVisible(verify_result_message_visible(m_badge_text, m_window.guidance_enabled()));
+    m_result_message->setVisible(verify_result_message_visible(m_badge_text, m_context.guidance().enabled()));
 }
 
 void VerifyPage::refresh_findings_empty_state() {
@@ -864,10 +868,10 @@ void VerifyPage::withdraw_export_result() {
 // ---- currency and exports ------------------------------------------------------------------------------
 
 bool VerifyPage::_has_current_verification_result() const {
-    if (!m_last_result || m_last_result != m_export_result || m_window._is_busy()) {
+    if (!m_last_result || m_last_result != m_export_result || m_context.operations().is_busy()) {
         return false;
     }
-    const OperationSlot& slot = m_window.operations().slot(OperationKind::Verification);
+    const OperationSlot& slot = m_context.operations().slot(OperationKind::Verification);
     if (slot.cancel_requested() || slot.has_pending_outcome()) {
         return false;
     }
@@ -893,30 +897,30 @@ QString VerifyPage::default_export_name(const ManifestWorkerResult& result, cons
 }
 
 void VerifyPage::_export_verify_csv() {
-    if (m_window._is_busy()) {
+    if (m_context.operations().is_busy()) {
         return;
     }
-    m_window.operations().progress().set_owner(VERIFY_PROGRESS_OWNER);
+    m_context.operations().progress().set_owner(VERIFY_PROGRESS_OWNER);
     log_info(u"Verification CSV export requested"_s, u"verification_csv_export_requested"_s);
     update_current_operation(u"Save Verification CSV"_s);
     const auto reset_operation = qScopeGuard([] { update_current_operation(u"None"_s); });
     if (!_has_current_verification_result()) {
-        m_window._show_error(
+        m_context.show_error(
             u"No completed, current verification result is available. Run Verify again before "
             u"saving CSV."_s);
         return;
     }
     const ManifestWorkerResultPtr result = m_last_result;
     const std::optional<ExportDestination> destination = choose_export_destination(
-        m_window, SaveExportDialog{u"Save Verification CSV"_s,
-                                   default_export_name(*result, u"_verification.csv"_s),
-                                   u"CSV Files (*.csv);;All Files (*)"_s,
-                                   {}});
+        m_context, SaveExportDialog{u"Save Verification CSV"_s,
+                                    default_export_name(*result, u"_verification.csv"_s),
+                                    u"CSV Files (*.csv);;All Files (*)"_s,
+                                    {}});
     if (!destination) {
         return;
     }
     if (!export_allowed(result)) {
-        m_window._show_error(u"Verification results changed while choosing a destination. Run Verify again "
+        m_context.show_error(u"Verification results changed while choosing a destination. Run Verify again "
                              u"before saving CSV."_s);
         return;
     }
@@ -924,22 +928,22 @@ void VerifyPage::_export_verify_csv() {
         export_verification_csv(result->verification, destination->path, destination->overwrite,
                                 result->package_root);
     } catch (const VerificationCsvReportError& error) {
-        m_window._show_error(u"Verification CSV export failed: "_s + error.message(),
+        m_context.show_error(u"Verification CSV export failed: "_s + error.message(),
                              std::current_exception());
         return;
     }
-    finish_export(m_window, destination->path, u"Verification CSV exported successfully."_s);
+    finish_export(m_context, destination->path, u"Verification CSV exported successfully."_s);
 }
 
 void VerifyPage::_export_verify_report_text() {
-    if (m_window._is_busy()) {
+    if (m_context.operations().is_busy()) {
         return;
     }
-    m_window.operations().progress().set_owner(VERIFY_PROGRESS_OWNER);
+    m_context.operations().progress().set_owner(VERIFY_PROGRESS_OWNER);
     update_current_operation(u"Save Verification Report"_s);
     const auto reset_operation = qScopeGuard([] { update_current_operation(u"None"_s); });
     if (!_has_current_verification_result()) {
-        m_window._show_error(
+        m_context.show_error(
             u"No completed, current verification result is available. Run Verify again before "
             u"saving a text report."_s);
         return;
@@ -947,15 +951,15 @@ void VerifyPage::_export_verify_report_text() {
     const ManifestWorkerResultPtr result = m_last_result;
     const bool post_copy = last_mode() == POST_COPY_MODE;
     const std::optional<ExportDestination> destination = choose_export_destination(
-        m_window, SaveExportDialog{u"Save Verification Report"_s,
-                                   default_export_name(*result, u"_verification_report.txt"_s),
-                                   u"Text Files (*.txt);;All Files (*)"_s,
-                                   {}});
+        m_context, SaveExportDialog{u"Save Verification Report"_s,
+                                    default_export_name(*result, u"_verification_report.txt"_s),
+                                    u"Text Files (*.txt);;All Files (*)"_s,
+                                    {}});
     if (!destination) {
         return;
     }
     if (!export_allowed(result)) {
-        m_window._show_error(u"Verification results changed while choosing a destination. Run Verify again "
+        m_context.show_error(u"Verification results changed while choosing a destination. Run Verify again "
                              u"before saving the text report."_s);
         return;
     }
@@ -970,20 +974,20 @@ void VerifyPage::_export_verify_report_text() {
         export_verification_report_text(text, destination->path, destination->overwrite,
                                         result->package_root);
     } catch (const WorkflowValueError& error) {
-        m_window._show_error(u"Verification report export failed: "_s + error.message(),
+        m_context.show_error(u"Verification report export failed: "_s + error.message(),
                              std::current_exception());
         return;
     }
-    finish_export(m_window, destination->path, u"Verification report exported successfully."_s);
+    finish_export(m_context, destination->path, u"Verification report exported successfully."_s);
 }
 
 void VerifyPage::_export_verify_html() {
-    if (m_window._is_busy()) {
+    if (m_context.operations().is_busy()) {
         return;
     }
-    m_window.operations().progress().set_owner(VERIFY_PROGRESS_OWNER);
+    m_context.operations().progress().set_owner(VERIFY_PROGRESS_OWNER);
     if (!_has_current_verification_result()) {
-        m_window._show_error(
+        m_context.show_error(
             u"No completed, current verification result is available. Run Verify again before "
             u"saving HTML."_s);
         return;
@@ -993,15 +997,15 @@ void VerifyPage::_export_verify_html() {
     const ManifestWorkerResultPtr result = m_last_result;
     const bool post_copy = last_mode() == POST_COPY_MODE;
     const std::optional<ExportDestination> destination = choose_export_destination(
-        m_window, SaveExportDialog{u"Save HTML Report"_s,
-                                   default_export_name(*result, u"_verification_report.html"_s),
-                                   u"HTML Files (*.html);;All Files (*)"_s,
-                                   {}});
+        m_context, SaveExportDialog{u"Save HTML Report"_s,
+                                    default_export_name(*result, u"_verification_report.html"_s),
+                                    u"HTML Files (*.html);;All Files (*)"_s,
+                                    {}});
     if (!destination) {
         return;
     }
     if (!export_allowed(result)) {
-        m_window._show_error(u"Verification results changed while choosing a destination. Run Verify again "
+        m_context.show_error(u"Verification results changed while choosing a destination. Run Verify again "
                              u"before saving HTML."_s);
         return;
     }
@@ -1014,21 +1018,21 @@ void VerifyPage::_export_verify_html() {
                                                       result->package_root, post_copy);
         export_verification_html(html, destination->path, destination->overwrite, result->package_root);
     } catch (const Error& error) {
-        m_window._show_error(u"HTML report export failed: "_s + error.message(), std::current_exception());
+        m_context.show_error(u"HTML report export failed: "_s + error.message(), std::current_exception());
         return;
     } catch (const std::system_error& error) {
-        m_window._show_error(u"HTML report export failed: "_s + QString::fromLocal8Bit(error.what()),
+        m_context.show_error(u"HTML report export failed: "_s + QString::fromLocal8Bit(error.what()),
                              std::current_exception());
         return;
     }
-    finish_export(m_window, destination->path, u"HTML report exported successfully."_s);
+    finish_export(m_context, destination->path, u"HTML report exported successfully."_s);
 }
 
 // ---- fitting -------------------------------------------------------------------------------------------
 
 bool VerifyPage::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == &m_window && event->type() == QEvent::Resize) {
-        _fit_verify_page_layout(m_window.width());
+    if (watched == &m_context.window_widget() && event->type() == QEvent::Resize) {
+        _fit_verify_page_layout(m_context.window_widget().width());
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -25,7 +25,7 @@ namespace norvale {
 
 class ContextHelpPanel;
 class ExpandableDetails;
-class MainWindow;
+class PageContext;
 class TinyMetricCard;
 class VerificationFindingsTable;
 struct OperationOutcome;
@@ -40,7 +40,7 @@ class VerifyPage final : public QWidget {
     Q_DISABLE_COPY_MOVE(VerifyPage)
 
 public:
-    explicit VerifyPage(MainWindow& window, QWidget* parent = nullptr);
+    explicit VerifyPage(PageContext& context, QWidget* parent = nullptr);
     ~VerifyPage() override;
 
     // "Verify Folder": asks for missing inputs, validates them and starts the worker.
@@ -124,7 +124,7 @@ private:
     bool export_allowed(const ManifestWorkerResultPtr& expected) const;
     QString default_export_name(const ManifestWorkerResult& result, const QString& suffix) const;
 
-    MainWindow& m_window;
+    PageContext& m_context;
 
     QScrollArea* m_scroll = nullptr;
     QVBoxLayout* m_page_layout = nullptr;

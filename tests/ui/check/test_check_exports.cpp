@@ -449,7 +449,7 @@ void TestCheckExports::pdf_receipt_runs_on_its_worker() {
     QVERIFY(fx.tree.read_file(u"receipt.pdf"_s).startsWith("%PDF"));
     QCOMPARE(information_bodies(*h.dialogs),
              QStringList{u"Export Complete: PDF receipt exported successfully to:\n"_s + destination});
-    QCOMPARE(h.window.status_text(), u"PDF receipt export complete."_s);
+    QCOMPARE(h.window.operations().progress().status_text(), u"PDF receipt export complete."_s);
     QCOMPARE(norvale::current_operation(), u"None"_s);
     QVERIFY(h.button(u"savePdfReceiptButton"_s)->isEnabled());
     QVERIFY(h.button(u"saveCheckHtmlReportButton"_s)->isEnabled());
@@ -470,7 +470,7 @@ void TestCheckExports::pdf_worker_failure_shows_the_error_once() {
     QCOMPARE(errors.size(), 1);
     QVERIFY2(errors.first().startsWith(u"PDF receipt export failed: "_s), qPrintable(errors.first()));
     QVERIFY(h.dialogs->information_requests.empty());
-    QCOMPARE(h.window.status_text(), u"PDF receipt export failed."_s);
+    QCOMPARE(h.window.operations().progress().status_text(), u"PDF receipt export failed."_s);
     QVERIFY(!QFile::exists(destination));
     QVERIFY(h.button(u"savePdfReceiptButton"_s)->isEnabled());
     QCOMPARE(norvale::current_operation(), u"None"_s);

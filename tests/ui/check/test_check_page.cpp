@@ -150,7 +150,7 @@ void TestCheckPage::full_run_shows_the_outcome() {
         QVERIFY2(h.button(name)->isEnabled(), qPrintable(name));
     }
     QVERIFY(!h.find<QFrame>(u"checkProgressPanel"_s)->isVisibleTo(h.page));
-    QCOMPARE(h.window.status_text(), u"Audit complete."_s);
+    QCOMPARE(h.window.operations().progress().status_text(), u"Audit complete."_s);
     QCOMPARE(h.page->state().recent_package_outcomes.at(h.page->state().last_package_root), label);
     const auto& recent = h.window.history().current().recent_checks;
     QVERIFY(!recent.empty());
@@ -170,11 +170,12 @@ void TestCheckPage::cancel_during_duplicate_hashing_leaves_no_result() {
     QVERIFY(h.find<QFrame>(u"checkProgressPanel"_s)->isVisibleTo(h.page));
     QVERIFY(!h.page->folder_field()->isEnabled());
     // Hashing has begun (the stage line or its progress detail names it).
-    QTRY_VERIFY_WITH_TIMEOUT(h.window.status_text().contains(u"duplicate"_s, Qt::CaseInsensitive), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        h.window.operations().progress().status_text().contains(u"duplicate"_s, Qt::CaseInsensitive), 30000);
     auto* cancel = h.button(u"cancelCheckButton"_s);
     QVERIFY(cancel->isEnabled());
     cancel->click();
-    QCOMPARE(h.window.status_text(), u"Cancelling..."_s);
+    QCOMPARE(h.window.operations().progress().status_text(), u"Cancelling..."_s);
     QVERIFY(!cancel->isEnabled());
     QTRY_VERIFY_WITH_TIMEOUT(!h.check_in_flight(), 30000);
 
@@ -182,7 +183,7 @@ void TestCheckPage::cancel_during_duplicate_hashing_leaves_no_result() {
     QCOMPARE(h.text_of(u"checkResultMessage"_s),
              u"Check was cancelled before completion; no result is available."_s);
     QVERIFY(h.find<QLabel>(u"checkResultMessage"_s)->isVisibleTo(h.page));
-    QCOMPARE(h.window.status_text(), u"Audit cancelled."_s);
+    QCOMPARE(h.window.operations().progress().status_text(), u"Audit cancelled."_s);
     QCOMPARE(h.page->findings().total_count(), 0);
     QVERIFY(!h.page->state().has_completed_check);
     for (const QString& name : {u"saveCsvReportButton"_s, u"savePdfReceiptButton"_s, u"saveRecordButton"_s,
@@ -207,7 +208,7 @@ void TestCheckPage::failed_run_reports_and_keeps_nothing() {
     QCOMPARE(errors.size(), 1);
     QVERIFY2(errors.first().startsWith(u"Audit failed: "_s) && errors.first().size() > 14,
              qPrintable(errors.first()));
-    QCOMPARE(h.window.status_text(), u"Audit failed."_s);
+    QCOMPARE(h.window.operations().progress().status_text(), u"Audit failed."_s);
     QCOMPARE(h.text_of(u"resultLabel"_s), u"FAILED"_s);
     QCOMPARE(h.find<QFrame>(u"checkResultPanel"_s)->property("tone").toString(), u"error"_s);
     QVERIFY(!h.page->state().has_completed_check);

@@ -61,7 +61,7 @@ struct CheckPageHarness {
         auto responder = std::make_unique<ScriptedDialogResponder>();
         dialogs = responder.get();
         window.set_dialog_responder(std::move(responder));
-        page = new CheckPage(window);
+        page = new CheckPage(window.context());
         window.install_page(MainWindow::CheckPage, page);
         window.resize(1366, 768);
         window.show();

@@ -49,7 +49,7 @@ struct Harness {
         auto responder = std::make_unique<ScriptedDialogResponder>();
         dialogs = responder.get();
         window.set_dialog_responder(std::move(responder));
-        page = new ComparePage(window);
+        page = new ComparePage(window.context());
         window.install_page(MainWindow::ComparePage, page);
         window.resize(1366, 768);
         window.show();

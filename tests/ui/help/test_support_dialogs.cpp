@@ -300,7 +300,7 @@ private slots:
         QFETCH(bool, confirmed);
         Harness h;
         h.window.history().replace(busy_history());
-        h.window._set_status(u"Ready."_s);
+        h.window.operations().progress().set_status(u"Ready."_s);
         QSignalSpy cleared(&h.window.links(), &PageLinks::recent_activity_cleared);
         QSignalSpy lists(&h.window.history(), &RecentHistoryStore::recent_lists_changed);
         h.dialogs->action_answers.push_back(u"clear_recent_activity"_s);
@@ -318,7 +318,7 @@ private slots:
         if (!confirmed) {
             QCOMPARE(h.window.history().current(), busy_history());
             QCOMPARE(cleared.size(), 0);
-            QCOMPARE(h.window.status_text(), u"Ready."_s);
+            QCOMPARE(h.window.operations().progress().status_text(), u"Ready."_s);
             QVERIFY(h.dialogs->information_requests.empty());
             return;
         }
@@ -330,7 +330,7 @@ private slots:
         QCOMPARE(reread.current(), expected);
         QCOMPARE(cleared.size(), 1);
         QVERIFY(lists.size() >= 1);
-        QCOMPARE(h.window.status_text(), u"Recent activity cleared."_s);
+        QCOMPARE(h.window.operations().progress().status_text(), u"Recent activity cleared."_s);
         QCOMPARE(h.information_headings(),
                  QStringList{u"Recent Activity / Recent Activity / Recent activity was cleared."_s});
     }
@@ -346,7 +346,7 @@ private slots:
                     .start(OperationKind::Comparison, std::make_unique<HoldingWorker>(release),
                            OperationCallbacks<QString>{}, u"live"_s)
                     .has_value());
-        QTRY_VERIFY(h.window._is_busy());
+        QTRY_VERIFY(h.window.operations().is_busy());
 
         const qsizetype opened = event_count(u"settings_opened"_s);
         h.click(u"Settings"_s);
@@ -357,7 +357,7 @@ private slots:
         QCOMPARE(h.dialogs->action_requests.front().title, u"Help / About"_s);
 
         release->store(true);
-        QTRY_VERIFY(!h.window._is_busy() &&
+        QTRY_VERIFY(!h.window.operations().is_busy() &&
                     !h.window.operations().slot(OperationKind::Comparison).holds_thread());
         h.click(u"Settings"_s);
         QCOMPARE(h.dialogs->action_requests.back().title, u"Settings"_s);
@@ -415,12 +415,12 @@ private slots:
         QFETCH(QString, status);
         QFETCH(QStringList, errors);
         Harness h;
-        h.window._set_status(u"Ready."_s);
+        h.window.operations().progress().set_status(u"Ready."_s);
         h.desktop->logs_failure = failure;
         const int page = h.window.current_page_index();
         h.help_action(u"open_logs_folder"_s);
         QCOMPARE(h.desktop->logs_opened, 1);
-        QCOMPARE(h.window.status_text(), status);
+        QCOMPARE(h.window.operations().progress().status_text(), status);
         QCOMPARE(h.error_texts(), errors);
         QCOMPARE(h.window.current_page_index(), page);
     }

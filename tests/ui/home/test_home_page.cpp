@@ -12,6 +12,7 @@
 #include "ui/home/home_recent_setups.h"
 #include "ui/home/home_result_details_dialog.h"
 #include "ui/home/home_workflow_icons.h"
+#include "ui/operations/background_operations.h"
 #include "ui/scripted_dialogs.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/page_links.h"
@@ -129,7 +130,7 @@ private slots:
         QCOMPARE(h.window->current_page_index(), int(MainWindow::CheckPage));
         QCOMPARE(h.check_page()->folder_field()->text(), folder);
         QCOMPARE(h.check_page()->profile_field()->text(), profile);
-        QCOMPARE(h.window->status_text(),
+        QCOMPARE(h.window->operations().progress().status_text(),
                  u"Recent check setup restored. Click Run Package Check to start a new check."_s);
         QCOMPARE(h.dialogs->information_requests.size(), std::size_t(1));
         QCOMPARE(h.dialogs->information_requests.front().title, u"Repeat Recent Check"_s);
@@ -166,7 +167,7 @@ private slots:
         QSignalSpy completed(&h.window->links(), &norvale::PageLinks::check_completed);
         check->findChild<QPushButton*>(u"runCheckButton"_s)->click();
         QVERIFY(completed.wait(60000));
-        QTRY_VERIFY(!h.window->_is_busy());
+        QTRY_VERIFY(!h.window->operations().is_busy());
         auto* result = check->findChild<QLabel*>(u"resultLabel"_s);
         QCOMPARE(result->text(), u"FAIL"_s);
 
@@ -445,7 +446,7 @@ private slots:
         };
         QCOMPARE(action_states(), QList<bool>(6, true));
 
-        h.window->_set_background_operation_state(true);
+        h.window->operations()._set_background_operation_state(true);
         QCOMPARE(action_states(), (QList<bool>{false, false, false, false, true, false}));
         QVERIFY(!h.home->recent_setups()->table()->isEnabled());
         QVERIFY(!h.restore_buttons().first()->isEnabled());
@@ -454,7 +455,7 @@ private slots:
         QCOMPARE(h.restore_buttons().size(), 1);
         QVERIFY(!h.restore_buttons().first()->isEnabled());
 
-        h.window->_set_background_operation_state(false);
+        h.window->operations()._set_background_operation_state(false);
         QCOMPARE(action_states(), QList<bool>(6, true));
         QVERIFY(h.home->recent_setups()->table()->isEnabled());
         QVERIFY(h.restore_buttons().first()->isEnabled());
@@ -491,7 +492,7 @@ private slots:
         }
         if (workflow == HomeWorkflow::CompareLive) {
             QCOMPARE(
-                h.window->status_text(),
+                h.window->operations().progress().status_text(),
                 u"Live Folders: Compare Two Live Folders selected. Choose Folder A and Folder B to start."_s);
         }
         const bool guided = workflow == HomeWorkflow::VerifyAfterCopy;

@@ -278,7 +278,7 @@ struct Harness {
         window.set_dialog_responder(std::make_unique<norvale::test::ScriptedDialogResponder>());
         auto* layout = new QVBoxLayout(&host);
         for (const QString& owner : {u"check"_s, u"verify"_s, u"compare"_s}) {
-            layout->addWidget(window._build_workflow_progress_panel(owner, &host));
+            layout->addWidget(window.operations().progress().build_panel(owner, &host));
         }
         window.show();
     }
@@ -313,7 +313,7 @@ struct Trace {
         };
         c.stage_changed = [this, tag, &window](const QString& message) {
             events << tag + u"stage "_s + message;
-            window._set_status(message);
+            window.operations().progress().set_status(message);
         };
         c.failed = [this, tag](const QString& message) {
             events << tag + u"failed "_s + message;
@@ -418,7 +418,7 @@ void TestBackgroundOperations::check_runs_end_to_end_through_the_layer() {
                              LockRule::start_button([folder] { return !folder->text().isEmpty(); }));
     h.ops().register_control(folder, LockRule::input());
     h.ops().register_cancel_control(OperationKind::Check, cancel);
-    h.window._update_run_enabled();
+    h.window.operations()._update_run_enabled();
     QVERIFY(run_button->isEnabled());
     QVERIFY(!cancel->isEnabled());
 
@@ -430,20 +430,20 @@ void TestBackgroundOperations::check_runs_end_to_end_through_the_layer() {
     auto callbacks = trace.callbacks<AuditWorkerResultPtr>(h.window);
     callbacks.started = [&] {
         trace.events << u"started"_s;
-        h.window._set_status(u"Scanning package..."_s);
+        h.window.operations().progress().set_status(u"Scanning package..."_s);
     };
     callbacks.progress_changed = [&](const WorkflowProgress& payload) {
         if (stage_keys.empty() || stage_keys.back() != payload.stage_key) {
             stage_keys.push_back(payload.stage_key);
         }
-        h.window._apply_workflow_progress(payload);
+        h.window.operations().progress().apply(payload);
     };
     callbacks.completed = [&](const AuditWorkerResultPtr& value) {
         trace.events << u"completed"_s;
         result = value;
-        h.window._set_status(u"Audit complete."_s);
-        h.window._set_running_state(false);
-        h.window._mark_workflow_progress_complete();
+        h.window.operations().progress().set_status(u"Audit complete."_s);
+        h.window.operations()._set_running_state(false);
+        h.window.operations().progress().mark_complete();
         // A start pressed between the terminal signal and the clean-up does nothing.
         could_start_before_cleanup = h.ops().can_start(OperationKind::Check);
         second_start_refused =
@@ -478,7 +478,7 @@ void TestBackgroundOperations::check_runs_end_to_end_through_the_layer() {
     // The clean-up released the run and gave every control back its own condition.
     QCOMPARE(h.status(u"check"_s), u"Audit complete."_s);
     QCOMPARE(h.bar_state(u"check"_s), u"0..100@100"_s);
-    QVERIFY(!h.window._is_busy());
+    QVERIFY(!h.window.operations().is_busy());
     QVERIFY(!h.ops().slot(OperationKind::Check).holds_thread());
     QVERIFY(!h.ops().slot(OperationKind::Check).active_run_id());
     QVERIFY(run_button->isEnabled());
@@ -641,7 +641,7 @@ void TestBackgroundOperations::cancel_and_the_race_with_the_terminal_signal() {
     }
     QCOMPARE(norvale::current_operation(), u"None"_s);
     QVERIFY(!cancel->isEnabled());
-    QVERIFY(!h.window._is_busy());
+    QVERIFY(!h.window.operations().is_busy());
     if (kind == OperationKind::Comparison) {
         const auto requests = log_records(u"live_compare_cancel_requested"_s);
         QVERIFY(!requests.isEmpty());
@@ -707,10 +707,10 @@ void TestBackgroundOperations::busy_lock_sets_the_locked_controls() {
     ops.register_control(field, LockRule::input());
     ops.register_control(start,
                          LockRule::start_button([field] { return !field->text().trimmed().isEmpty(); }));
-    ops.register_control(html,
-                         LockRule::check_lock_only([&] { return have_result && !h.window._is_busy(); }));
-    ops.register_control(result_export,
-                         LockRule::result_export([&] { return have_result && !h.window._is_busy(); }));
+    ops.register_control(
+        html, LockRule::check_lock_only([&] { return have_result && !h.window.operations().is_busy(); }));
+    ops.register_control(result_export, LockRule::result_export(
+                                            [&] { return have_result && !h.window.operations().is_busy(); }));
     ops.register_compare_mode_control(tabs);
     ops.register_control(entry, {true, true, {}, RunRefresh::OnlyWhenIdle});
     QList<QPushButton*> cancels;
@@ -719,7 +719,7 @@ void TestBackgroundOperations::busy_lock_sets_the_locked_controls() {
         cancels << new QPushButton(u"Cancel"_s, &h.host);
         ops.register_cancel_control(cancel_kind, cancels.last());
     }
-    h.window._update_run_enabled();
+    h.window.operations()._update_run_enabled();
     const auto states = [&] {
         QString text;
         for (QWidget* widget : {static_cast<QWidget*>(start), static_cast<QWidget*>(field),
@@ -741,7 +741,7 @@ void TestBackgroundOperations::busy_lock_sets_the_locked_controls() {
     auto callbacks = trace.callbacks<QString>(h.window);
     if (kind == OperationKind::Check) {
         callbacks.completed = [&](const QString&) {
-            h.window._set_running_state(false);
+            h.window.operations()._set_running_state(false);
         };
     }
     h.window._navigate_to(MainWindow::HomePage);
@@ -750,10 +750,10 @@ void TestBackgroundOperations::busy_lock_sets_the_locked_controls() {
                              ? ops.start(kind, script.make_worker(), callbacks, u"live"_s).has_value()
                              : ops.start(kind, fixed.make_worker(), callbacks, u"saved_record"_s).has_value();
     QVERIFY(started);
-    QVERIFY(h.window._is_busy());
+    QVERIFY(h.window.operations().is_busy());
     QCOMPARE(states(), running);
     QCOMPARE(norvale::diagnostics::current_context().background_running, kind != OperationKind::Check);
-    h.window._update_run_enabled();
+    h.window.operations()._update_run_enabled();
     QCOMPARE(states(), running_after_update);
     QCOMPARE(h.window.select_compare_mode(MainWindow::CompareMode::SavedRecord), false);
     if (kind == OperationKind::Verification) {
@@ -768,7 +768,7 @@ void TestBackgroundOperations::busy_lock_sets_the_locked_controls() {
         fixed.complete(u"done"_s);
     }
     QTRY_COMPARE(trace.finished, 1);
-    QVERIFY(!h.window._is_busy());
+    QVERIFY(!h.window.operations().is_busy());
     QCOMPARE(states(), u"011111 000"_s);
     QVERIFY(!norvale::diagnostics::current_context().background_running);
     QVERIFY(h.window.select_compare_mode(MainWindow::CompareMode::SavedRecord));
@@ -785,11 +785,11 @@ void TestBackgroundOperations::close_during_a_check_cancels_then_closes() {
     bool hashing = false;
     callbacks.progress_changed = [&](const WorkflowProgress& payload) {
         hashing = hashing || payload.stage_key == u"hash_duplicates"_s;
-        h.window._apply_workflow_progress(payload);
+        h.window.operations().progress().apply(payload);
     };
     callbacks.cancelled = [&] {
         trace.events << u"cancelled"_s;
-        h.window._set_running_state(false);
+        h.window.operations()._set_running_state(false);
     };
     QVERIFY(start_check(h, std::make_unique<AuditWorker>(folder, profile), callbacks));
     QTRY_VERIFY_WITH_TIMEOUT(hashing, 30000);
@@ -797,7 +797,7 @@ void TestBackgroundOperations::close_during_a_check_cancels_then_closes() {
     const qsizetype accepted = log_records(u"window_close_accepted"_s).size();
     QVERIFY(!h.window.close());
     QVERIFY(h.window.isVisible());
-    QCOMPARE(h.window.status_text(), u"Cancelling before close..."_s);
+    QCOMPARE(h.window.operations().progress().status_text(), u"Cancelling before close..."_s);
     QCOMPARE(h.status(u"check"_s), u"Cancelling before close..."_s);
     QCOMPARE(log_records(u"window_close_deferred"_s).last().value(u"reason"_s),
              u"audit_cancellation_requested"_s);
@@ -838,7 +838,7 @@ void TestBackgroundOperations::close_is_refused_during_background_work() {
     const qsizetype accepted = log_records(u"window_close_accepted"_s).size();
     QVERIFY(!h.window.close());
     QVERIFY(h.window.isVisible());
-    QCOMPARE(h.window.status_text(),
+    QCOMPARE(h.window.operations().progress().status_text(),
              u"Wait for background export/comparison/verification to finish before closing."_s);
     QCOMPARE(log_records(u"window_close_deferred"_s).last().value(u"reason"_s),
              u"background_operation_running"_s);
@@ -954,29 +954,30 @@ void TestBackgroundOperations::progress_payloads() {
     Harness h;
     h.window._navigate_to(MainWindow::CheckPage);
     for (const QVariant& payload : payloads) {
-        h.window._apply_workflow_progress(payload);
+        h.window.operations().progress().apply(payload);
     }
     QCOMPARE(h.bar_state(u"check"_s), bar);
     QCOMPARE(h.status(u"check"_s), status);
-    QCOMPARE(h.window.status_text(), status);
+    QCOMPARE(h.window.operations().progress().status_text(), status);
 }
 
 void TestBackgroundOperations::progress_owner_follows_the_idle_page() {
     Harness h;
     h.window._navigate_to(MainWindow::CheckPage);
-    h.window._apply_workflow_progress(WorkflowProgress{u"a"_s, u"A"_s, u"check detail"_s, true, 2, 4});
+    h.window.operations().progress().apply(WorkflowProgress{u"a"_s, u"A"_s, u"check detail"_s, true, 2, 4});
     h.window._navigate_to(MainWindow::VerifyPage);
-    h.window._set_status(u"verify text"_s);
+    h.window.operations().progress().set_status(u"verify text"_s);
     QCOMPARE(h.status(u"check"_s), u"check detail"_s); // not the owner: keeps what it showed
     QCOMPARE(h.bar_state(u"check"_s), u"0..4@2"_s);
     QCOMPARE(h.bar_state(u"verify"_s), u"0..1@0"_s); // the Verify page's own progress came back with it
 
     h.window._navigate_to(MainWindow::HomePage);
-    h.window._set_status(u"hidden only"_s);
+    h.window.operations().progress().set_status(u"hidden only"_s);
     QCOMPARE(h.status(u"verify"_s), u"verify text"_s);
     h.window._navigate_to(MainWindow::CheckPage);
-    QCOMPARE(h.window.status_text(), u"check detail"_s); // loaded back from the page's panel
-    h.window._reset_workflow_progress();
+    QCOMPARE(h.window.operations().progress().status_text(),
+             u"check detail"_s); // loaded back from the page's panel
+    h.window.operations().progress().reset();
     QCOMPARE(h.bar_state(u"check"_s), u"0..1@0"_s);
 
     // While a verification runs, its progress keeps flowing into the Verify page wherever the user goes.
@@ -1003,9 +1004,10 @@ void TestBackgroundOperations::compare_status_carries_the_mode_name() {
     Harness h;
     QVERIFY(h.window.select_compare_mode(MainWindow::CompareMode::SavedRecord));
     h.window._navigate_to(MainWindow::ComparePage);
-    h.window._set_status(u"Complete."_s);
+    h.window.operations().progress().set_status(u"Complete."_s);
     QCOMPARE(h.status(u"compare"_s), u"Saved Versions: Complete."_s);
-    h.window._set_status(h.window.status_text()); // read back and set again: still one prefix
+    h.window.operations().progress().set_status(
+        h.window.operations().progress().status_text()); // read back and set again: still one prefix
     QCOMPARE(h.status(u"compare"_s), u"Saved Versions: Complete."_s);
 
     QVERIFY(h.window.select_compare_mode(MainWindow::CompareMode::Live));

@@ -5,6 +5,7 @@
 #include "profiles/profile_format.h"
 #include "profiles/starter_templates.h"
 #include "ui/check/check_profile_chooser.h"
+#include "ui/operations/background_operations.h"
 #include "ui/profiles/profile_chooser_dialog.h"
 #include "ui/scripted_dialogs.h"
 #include "ui/shell/main_window.h"
@@ -180,7 +181,7 @@ void TestProfileChooser::initial_selection_follows_profile_field() {
 void TestProfileChooser::chooser_reports_the_chosen_profile() {
     Fixture f;
     MainWindow window;
-    auto* chooser = new CheckProfileChooser(window);
+    auto* chooser = new CheckProfileChooser(window.context());
     window.install_page(MainWindow::CheckPage, chooser);
     chooser->set_current_profile_path(f.alpha);
     QCOMPARE(chooser->selector_full_name(), u"Alpha"_s);
@@ -207,7 +208,7 @@ void TestProfileChooser::chooser_reports_the_chosen_profile() {
 void TestProfileChooser::chooser_uses_a_template_through_a_copy() {
     Fixture f;
     MainWindow window;
-    auto* chooser = new CheckProfileChooser(window);
+    auto* chooser = new CheckProfileChooser(window.context());
     window.install_page(MainWindow::CheckPage, chooser);
     QSignalSpy chosen(chooser, &CheckProfileChooser::profile_chosen);
     chooser->choose_profile();
@@ -219,7 +220,8 @@ void TestProfileChooser::chooser_uses_a_template_through_a_copy() {
     const QString created = chosen.at(0).at(0).toString();
     QCOMPARE(QFileInfo(created).absolutePath(), QFileInfo(f.profiles_dir).absoluteFilePath());
     QCOMPARE(norvale::load_profile(created).name, choice.name);
-    QCOMPARE(window.status_text(), u"Starter template ready for Check Package: "_s + choice.name);
+    QCOMPARE(window.operations().progress().status_text(),
+             u"Starter template ready for Check Package: "_s + choice.name);
 }
 
 void TestProfileChooser::chooser_browse_and_shortcuts() {
@@ -228,7 +230,7 @@ void TestProfileChooser::chooser_browse_and_shortcuts() {
     auto responder = std::make_unique<ScriptedDialogResponder>();
     ScriptedDialogResponder* dialogs = responder.get();
     window.set_dialog_responder(std::move(responder));
-    auto* chooser = new CheckProfileChooser(window);
+    auto* chooser = new CheckProfileChooser(window.context());
     window.install_page(MainWindow::CheckPage, chooser);
     chooser->set_current_profile_path(f.beta);
     QSignalSpy chosen(chooser, &CheckProfileChooser::profile_chosen);

@@ -3,6 +3,7 @@
 #include "fixtures/temp_tree.h"
 #include "fixtures/temp_user_folders.h"
 #include "profiles/profile_format.h"
+#include "ui/operations/background_operations.h"
 #include "ui/profiles/editor/profile_editor_dialog.h"
 #include "ui/profiles/editor/profile_test_dialog.h"
 #include "ui/profiles/profile_library.h"
@@ -81,7 +82,7 @@ struct Harness : TempUserFolders {
         auto responder = std::make_unique<ScriptedDialogResponder>();
         dialogs = responder.get();
         window->set_dialog_responder(std::move(responder));
-        page = new ProfilesPage(*window);
+        page = new ProfilesPage(window->context());
         window->install_page(MainWindow::ProfilesPage, page);
         window->_navigate_to(MainWindow::ProfilesPage);
     }
@@ -372,7 +373,8 @@ void TestProfilesPage::starter_template_search_and_use() {
     const QString created = used.at(0).at(0).toString();
     QCOMPARE(norvale::load_profile(created).profile_id, first.profile.profile_id);
     QCOMPARE(QFileInfo(created).absolutePath(), QFileInfo(h.profiles_dir).absoluteFilePath());
-    QCOMPARE(h.window->status_text(), u"Starter template ready for Check Package: "_s + first.name);
+    QCOMPARE(h.window->operations().progress().status_text(),
+             u"Starter template ready for Check Package: "_s + first.name);
     QVERIFY(h.page->library_paths().contains(created));
 }
 

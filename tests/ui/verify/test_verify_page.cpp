@@ -88,7 +88,7 @@ struct Harness {
         auto scripted = std::make_unique<ScriptedDialogResponder>();
         dialogs = scripted.get();
         window.set_dialog_responder(std::move(scripted));
-        page = new VerifyPage(window);
+        page = new VerifyPage(window.context());
         window.install_page(MainWindow::VerifyPage, page);
         window.resize(1366, 768);
         window.show();
@@ -267,7 +267,7 @@ void TestVerifyPage::result_states() {
 
     QCOMPARE(h.badge(), badge);
     QCOMPARE(h.page->status_badge()->accessibleDescription(), h.page->result_message()->text());
-    QCOMPARE(h.window.status_text(), status);
+    QCOMPARE(h.window.operations().progress().status_text(), status);
     QCOMPARE(h.page->result_message()->isVisibleTo(h.page), message_visible);
     QVERIFY(h.page->progress_panel()->isVisibleTo(h.page));
     QVERIFY(visible_error_texts().isEmpty());
@@ -343,7 +343,7 @@ void TestVerifyPage::inputs_that_cannot_be_verified() {
     }
     QVERIFY(h.verify(folder, record));
     QCOMPARE(h.badge(), badge);
-    QCOMPARE(h.window.status_text(), status);
+    QCOMPARE(h.window.operations().progress().status_text(), status);
     QTRY_COMPARE(visible_error_texts().size(), 1);
     QVERIFY2(visible_error_texts().first().startsWith(error), qPrintable(visible_error_texts().first()));
     QVERIFY(h.page->last_result() == nullptr);
@@ -415,18 +415,20 @@ void TestVerifyPage::cancel_during_hashing() {
     QVERIFY(h.exports_disabled());
     QVERIFY(!h.page->verify_button()->isEnabled());
     QVERIFY(!h.page->folder_field()->isEnabled());
-    QTRY_VERIFY_WITH_TIMEOUT(h.window.status_text().startsWith(u"Hashing destination files: 0/1"_s), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        h.window.operations().progress().status_text().startsWith(u"Hashing destination files: 0/1"_s),
+        20000);
     QVERIFY(h.page->cancel_button()->isEnabled());
 
     QTest::mouseClick(h.page->cancel_button(), Qt::LeftButton);
     QCOMPARE(h.badge(), u"CANCELLING"_s);
-    QCOMPARE(h.window.status_text(), u"Cancelling folder verification..."_s);
+    QCOMPARE(h.window.operations().progress().status_text(), u"Cancelling folder verification..."_s);
     QVERIFY(!h.page->cancel_button()->isEnabled());
     QVERIFY(QTest::qWaitFor([&] { return h.idle(); }, 30000));
 
     QCOMPARE(h.badge(), u"CANCELLED"_s);
     QCOMPARE(h.page->result_title()->text(), u"Verification cancelled"_s);
-    QCOMPARE(h.window.status_text(), u"Folder verification cancelled."_s);
+    QCOMPARE(h.window.operations().progress().status_text(), u"Folder verification cancelled."_s);
     QVERIFY(h.page->last_result() == nullptr);
     QVERIFY(h.exports_disabled());
     QVERIFY(h.page->verify_button()->isEnabled());

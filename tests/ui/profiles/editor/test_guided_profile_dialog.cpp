@@ -586,7 +586,7 @@ struct PageHarness : TempUserFolders {
         auto responder = std::make_unique<ScriptedDialogResponder>();
         dialogs = responder.get();
         window->set_dialog_responder(std::move(responder));
-        page = new ProfilesPage(*window);
+        page = new ProfilesPage(window->context());
         window->install_page(MainWindow::ProfilesPage, page);
         window->_navigate_to(MainWindow::ProfilesPage);
     }
