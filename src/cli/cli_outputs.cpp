@@ -95,9 +95,10 @@ WrittenOutputs commit_outputs(ExportBatch& batch, const std::vector<PlannedOutpu
         if (written.empty()) {
             throw Error(error.message());
         }
-        throw PartlyWrittenError(error.message() + u"\nWritten before the failure:\n"_s +
-                                     written.summary_lines(),
-                                 std::move(written));
+        // The message is built first: the list is moved into the error after.
+        const QString message =
+            error.message() + u"\nWritten before the failure:\n"_s + written.summary_lines();
+        throw PartlyWrittenError(message, std::move(written));
     }
     for (std::size_t i = 0; i < batch.committed().size() && i < outputs.size(); ++i) {
         written.add(outputs[i]);
