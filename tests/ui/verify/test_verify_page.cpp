@@ -24,6 +24,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -80,6 +81,12 @@ void close_error_boxes() {
 QString read_text(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// A report with its generation times masked: two exports of one result may fall in different seconds.
+QString without_times(QString text) {
+    static const QRegularExpression time(u"\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}"_s);
+    return text.replace(time, u"<time>"_s);
 }
 
 // The window with the Verify page installed and every dialog answered from a script.
@@ -499,7 +506,7 @@ void TestVerifyPage::exports_write_their_files() {
     h.dialogs->save_file_answers = {destination};
     h.dialogs->yes_no_answers = {true};
     QTest::mouseClick(buttons[kind], Qt::LeftButton);
-    QCOMPARE(read_text(destination), written);
+    QCOMPARE(without_times(read_text(destination)), without_times(written));
     QVERIFY(visible_error_texts().isEmpty());
 }
 
