@@ -78,6 +78,10 @@ ProfileLibraryPanel::ProfileLibraryPanel(QWidget* parent)
             &ProfileLibraryPanel::starting_point_requested);
 }
 
+QWidget* ProfileLibraryPanel::details_parent() const {
+    return m_splitter;
+}
+
 void ProfileLibraryPanel::place_details(QWidget* details) {
     m_details = details;
     m_splitter->addWidget(m_list_panel);

@@ -25,8 +25,9 @@ class ProfileLibraryPanel final : public QWidget {
 public:
     explicit ProfileLibraryPanel(QWidget* parent = nullptr);
 
-    // Puts `details` on the list's other side. Created after this panel, so that the keyboard order runs
-    // from the list into the details.
+    // The parent for the details widget: it must be made there, after this panel, so that the splitter
+    // takes it in as it is made and the keyboard order runs from the list into it. Then place it.
+    QWidget* details_parent() const;
     void place_details(QWidget* details);
 
     // Rebuilds the list from `scan`, filtered by the case-folded `query`, with the first visible entry

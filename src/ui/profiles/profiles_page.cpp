@@ -133,9 +133,8 @@ void ProfilesPage::build_ui() {
     m_tabs = new QTabWidget(content);
     m_tabs->setObjectName(u"profilesTabs"_s);
     m_tabs->setAccessibleName(u"Profiles views"_s);
-    // The details card is made after the list so that the keyboard order runs from the list into it.
     m_library = new ProfileLibraryPanel(this);
-    m_details = new ProfileDetailsPanel(m_library);
+    m_details = new ProfileDetailsPanel(m_library->details_parent());
     m_library->place_details(m_details);
     m_tabs->addTab(m_library, u"My Profiles"_s);
     m_templates = new StarterTemplatesPanel(m_context.operations(), this);
