@@ -28,8 +28,8 @@ class ProfileLibraryPanel;
 class StarterTemplatesPanel;
 
 // The profile library page: saved profiles with search, details and actions (use for Check, edit, copy,
-// export, import, new), the starter templates, and the lifecycle of every profile editor the window opens.
-// It wires its panels together and runs the actions they ask for.
+// export, import, new), the starter templates, and every profile editor the window opens. It wires its
+// panels together and runs the actions they ask for; the editors' lifecycle is ProfileEditorSessions'.
 class ProfilesPage final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ProfilesPage)
