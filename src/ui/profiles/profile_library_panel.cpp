@@ -1,0 +1,257 @@
+#include "ui/profiles/profile_library_panel.h"
+
+#include "diagnostics/log.h"
+#include "ui/profiles/profile_page_controls.h"
+#include "ui/theme/glyphs.h"
+#include "ui/theme/theme.h"
+#include "ui/widgets/labels.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSplitter>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace norvale {
+
+ProfileLibraryPanel::ProfileLibraryPanel(QWidget* parent)
+    : QWidget(parent) {
+    m_layout = new QVBoxLayout(this);
+    QVBoxLayout* layout = m_layout;
+    layout->setContentsMargins(THEME.spacing_md, THEME.spacing_md, THEME.spacing_md, THEME.spacing_md);
+    layout->setSpacing(THEME.spacing_sm);
+
+    m_intro = make_label(u"Personal profiles can be used, edited, copied, or tested."_s, u"helperText"_s,
+                         this, LabelOption::WordWrap);
+    layout->addWidget(m_intro);
+    m_status = make_label(QString(), u"profileLibraryStatus"_s, this, LabelOption::WordWrap);
+    m_status->setVisible(false);
+    layout->addWidget(m_status);
+
+    m_empty_state = new QWidget(this);
+    m_empty_state->setObjectName(u"profileEmptyState"_s);
+    auto* empty_layout = new QVBoxLayout(m_empty_state);
+    empty_layout->setContentsMargins(0, 0, 0, 0);
+    empty_layout->addWidget(make_label(
+        u"No saved profiles yet. Start with a blank profile, choose a Starter Template, or import a Profile."_s,
+        u"profileEmptyStateText"_s, m_empty_state, LabelOption::WordWrap));
+    m_starting_point_button =
+        make_profile_button(u"Choose Starting Point"_s, u"profileChooseStartingPoint"_s, true, m_empty_state);
+    empty_layout->addWidget(m_starting_point_button, 0, Qt::AlignLeft);
+    m_empty_state->setVisible(false);
+    layout->addWidget(m_empty_state);
+
+    m_splitter = new QSplitter(Qt::Horizontal, this);
+    m_splitter->setObjectName(u"profileLibrarySplitter"_s);
+    m_splitter->setHandleWidth(6);
+    m_splitter->setChildrenCollapsible(false);
+
+    m_list_panel = new QWidget(m_splitter);
+    auto* list_layout = new QVBoxLayout(m_list_panel);
+    list_layout->setContentsMargins(0, 0, 0, 0);
+    m_list = new QListWidget(m_list_panel);
+    m_list->setObjectName(u"profileLibraryList"_s);
+    m_list->setMinimumSize(190, 120);
+    m_list->setWordWrap(true);
+    m_list->setUniformItemSizes(false);
+    m_list->setIconSize(QSize(18, 18));
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setAccessibleName(u"Saved profiles"_s);
+    list_layout->addWidget(m_list, 1);
+    m_no_match =
+        make_label(u"No profiles match this search."_s, u"helperText"_s, m_list_panel, LabelOption::WordWrap);
+    m_no_match->setAlignment(Qt::AlignCenter);
+    m_no_match->setVisible(false);
+    list_layout->addWidget(m_no_match);
+
+    connect(m_list, &QListWidget::itemSelectionChanged, this, &ProfileLibraryPanel::selection_changed);
+    connect(m_starting_point_button, &QPushButton::clicked, this,
+            &ProfileLibraryPanel::starting_point_requested);
+}
+
+QWidget* ProfileLibraryPanel::details_parent() const {
+    return m_splitter;
+}
+
+void ProfileLibraryPanel::place_details(QWidget* details) {
+    m_details = details;
+    m_splitter->addWidget(m_list_panel);
+    m_splitter->addWidget(details);
+    m_splitter->setStretchFactor(0, 35);
+    m_splitter->setStretchFactor(1, 65);
+    m_layout->addWidget(m_splitter, 1);
+}
+
+void ProfileLibraryPanel::show_scan_status(const QStringList& unreadable_folders) {
+    if (unreadable_folders.isEmpty()) {
+        m_status->clear();
+        m_status->setToolTip(QString());
+        m_status->setVisible(false);
+    } else {
+        m_status->setText(u"Some saved-profile folders could not be checked. Check folder access before "
+                          u"assuming the list is complete."_s);
+        m_status->setToolTip(unreadable_folders.join(u'\n'));
+        m_status->setVisible(true);
+    }
+}
+
+void ProfileLibraryPanel::fill(const ProfileLibraryScan& scan, const QString& query) {
+    show_scan_status(scan.unreadable_folders);
+    {
+        const QSignalBlocker blocker(m_list);
+        m_list->clear();
+        m_listing.paths = scan.paths;
+        m_listing.entries = build_profile_library(m_listing.paths);
+        if (m_listing.entries.empty()) {
+            auto* item = new QListWidgetItem(u"No saved profiles available yet."_s, m_list);
+            item->setFlags(Qt::NoItemFlags);
+            m_empty_state->setVisible(true);
+            m_no_match->setVisible(false);
+        } else {
+            m_empty_state->setVisible(false);
+            const QIcon icon = make_glyph_icon(u"profiles"_s, QColor(THEME.profile_cyan), 18);
+            for (const ProfileLibraryEntry& entry : m_listing.entries) {
+                auto* item = new QListWidgetItem(
+                    icon, entry.name + u'\n' + entry.purpose_preview() + u'\n' + entry.secondary_line,
+                    m_list);
+                item->setToolTip(entry.tool_tip());
+            }
+            apply_search(query);
+            for (int row = 0; row < m_list->count(); ++row) {
+                if (!m_list->item(row)->isHidden()) {
+                    m_list->setCurrentRow(row);
+                    break;
+                }
+            }
+        }
+    }
+    m_measured = {}; // the items are new: measure them again
+}
+
+void ProfileLibraryPanel::apply_search(const QString& query) {
+    const std::vector<ProfileLibraryEntry>& entries = m_listing.entries;
+    if (entries.empty()) {
+        m_no_match->setVisible(false);
+        return;
+    }
+    bool any_visible = false;
+    for (int row = 0; row < m_list->count() && row < static_cast<int>(entries.size()); ++row) {
+        const bool visible =
+            query.isEmpty() || entries[static_cast<std::size_t>(row)].search_text().contains(query);
+        m_list->item(row)->setHidden(!visible);
+        any_visible = any_visible || visible;
+    }
+    m_no_match->setVisible(!any_visible);
+    const QList<QListWidgetItem*> selected = m_list->selectedItems();
+    if (!selected.isEmpty() && selected.front()->isHidden()) {
+        {
+            const QSignalBlocker blocker(m_list);
+            m_list->clearSelection();
+            m_list->setCurrentRow(-1);
+        }
+        emit selection_hidden();
+    }
+}
+
+QString ProfileLibraryPanel::selected_path() const {
+    const QList<QListWidgetItem*> selected = m_list->selectedItems();
+    log_info(u"Edit Profile selection model obtained"_s, u"edit_profile_selection_model_obtained"_s,
+             {{u"present"_s, true}});
+    if (selected.isEmpty()) {
+        return {};
+    }
+    const int row = m_list->row(selected.front());
+    log_info(u"Edit Profile selected index obtained"_s, u"edit_profile_selected_index_obtained"_s,
+             {{u"row"_s, row}});
+    if (row < 0 || row >= m_listing.paths.size() || selected.front()->isHidden()) {
+        return {};
+    }
+    log_info(
+        u"Edit Profile model item lookup completed"_s, u"edit_profile_model_item_lookup_completed"_s,
+        {{u"item_present"_s, true}, {u"value_type"_s, u"str"_s}, {u"source_kind"_s, u"library_mapping"_s}});
+    return m_listing.paths.at(row);
+}
+
+bool ProfileLibraryPanel::select_path(const QString& path) {
+    const QString key = profile_path_identity(path);
+    for (int row = 0; row < m_listing.paths.size(); ++row) {
+        if (profile_path_identity(m_listing.paths.at(row)) == key) {
+            m_list->item(row)->setHidden(false);
+            m_list->setCurrentRow(row);
+            return true;
+        }
+    }
+    return false;
+}
+
+int ProfileLibraryPanel::current_row() const {
+    return m_list->currentRow();
+}
+
+int ProfileLibraryPanel::row_count() const {
+    return m_list->count();
+}
+
+void ProfileLibraryPanel::arrange(bool narrow, bool resize_sides, int viewport_height, int available_width) {
+    m_splitter->setOrientation(narrow ? Qt::Vertical : Qt::Horizontal);
+    if (narrow) {
+        m_list_panel->setMaximumHeight(220);
+        m_list_panel->setMinimumWidth(0);
+        m_details->setMinimumWidth(0);
+    } else {
+        m_list_panel->setMaximumHeight(QWIDGETSIZE_MAX);
+        m_list_panel->setMinimumWidth(200);
+        m_details->setMinimumWidth(260);
+    }
+    if (!resize_sides) {
+        return;
+    }
+    if (narrow) {
+        const int list = std::clamp(static_cast<int>(viewport_height * 0.3), 150, 220);
+        m_splitter->setSizes({list, std::max(160, viewport_height - list)});
+    } else {
+        const int basis = std::max(available_width, m_splitter->width());
+        const int list = std::max(260, basis * 35 / 100);
+        m_splitter->setSizes({list, std::max(160, basis - list)});
+    }
+}
+
+void ProfileLibraryPanel::schedule_remeasure() {
+    if (m_remeasure_pending) {
+        return;
+    }
+    m_remeasure_pending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_remeasure_pending = false;
+        remeasure_items();
+    });
+}
+
+void ProfileLibraryPanel::remeasure_items() {
+    const int width = m_list->viewport()->width();
+    const QString font = m_list->font().toString();
+    if (m_listing.entries.empty() || width <= 0 || (width == m_measured.width && font == m_measured.font)) {
+        return;
+    }
+    m_measured = {width, font};
+    const QFontMetrics metrics(m_list->font());
+    const int text_width = std::max(40, width - 42);
+    for (int row = 0; row < m_list->count(); ++row) {
+        QListWidgetItem* item = m_list->item(row);
+        const QRect bounds = metrics.boundingRect(QRect(0, 0, text_width, 100000),
+                                                  Qt::TextWordWrap | Qt::AlignLeft, item->text());
+        const int height = std::max(bounds.height(), m_list->iconSize().height()) + 24;
+        item->setSizeHint(QSize(width - 2, height));
+    }
+}
+
+} // namespace norvale
