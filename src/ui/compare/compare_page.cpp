@@ -2,11 +2,11 @@
 
 #include "diagnostics/diagnostics_runtime.h"
 #include "diagnostics/log.h"
-#include "diagnostics/version.h"
-#include "reports/comparison_csv.h"
-#include "reports/comparison_html_report.h"
+#include "ui/compare/compare_exports.h"
 #include "ui/compare/compare_heading.h"
 #include "ui/compare/compare_mode_tabs.h"
+#include "ui/compare/compare_result.h"
+#include "ui/compare/compare_run_log.h"
 #include "ui/compare/compare_widgets.h"
 #include "ui/compare/comparison_changes_table.h"
 #include "ui/compare/comparison_reports_panel.h"
@@ -18,7 +18,6 @@
 #include "ui/operations/background_operations.h"
 #include "ui/operations/workflow_progress_panel.h"
 #include "ui/shell/dialog_responder.h"
-#include "ui/shell/export_flow.h"
 #include "ui/shell/guidance_controller.h"
 #include "ui/shell/page_links.h"
 #include "ui/theme/style_property.h"
@@ -30,17 +29,14 @@
 #include "workflows/recent_history_store.h"
 
 #include <QCheckBox>
-#include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QScrollArea>
 #include <QTabBar>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <span>
 
 using namespace Qt::StringLiterals;
@@ -49,57 +45,6 @@ namespace norvale {
 namespace {
 
 const QString SAVED_RECORD_FILTER = u"Saved Record (*.json);;JSON Files (*.json);;All Files (*)"_s;
-
-LogValue run_id_value(const std::optional<quint64>& run_id) {
-    return run_id ? LogValue(*run_id) : LogValue(u"none"_s);
-}
-
-const ManifestComparisonResult& comparison_of(const CompareResult& result) {
-    if (const auto* live = std::get_if<LiveCompareWorkerResultPtr>(&result)) {
-        return (*live)->outcome.comparison;
-    }
-    return std::get<CompareWorkerResultPtr>(result)->comparison;
-}
-
-// The table rows the worker prepared; built here only for a result that came without them.
-ComparisonRows table_rows_of(const CompareResult& result) {
-    const ComparisonRows& prepared =
-        std::visit([](const auto& record) -> const ComparisonRows& { return record->table_rows; }, result);
-    const ManifestComparisonResult& comparison = comparison_of(result);
-    const bool has_files = !comparison.added_files.empty() || !comparison.removed_files.empty() ||
-                           !comparison.modified_files.empty() || !comparison.unchanged_files.empty();
-    return prepared.rows.empty() && has_files ? build_comparison_rows(comparison) : prepared;
-}
-
-bool result_is_live(const CompareResult& result) {
-    return std::holds_alternative<LiveCompareWorkerResultPtr>(result);
-}
-
-const std::optional<CoverageLedger>& ledger_of(const CompareResult& result) {
-    if (const auto* live = std::get_if<LiveCompareWorkerResultPtr>(&result)) {
-        return (*live)->coverage_ledger;
-    }
-    return std::get<CompareWorkerResultPtr>(result)->coverage_ledger;
-}
-
-// The two input paths a result was produced from.
-std::pair<QString, QString> result_inputs(const CompareResult& result) {
-    if (const auto* live = std::get_if<LiveCompareWorkerResultPtr>(&result)) {
-        return {(*live)->old_folder_path, (*live)->new_folder_path};
-    }
-    const auto& saved = std::get<CompareWorkerResultPtr>(result);
-    return {saved->old_manifest_path, saved->new_manifest_path};
-}
-
-bool same_result(const CompareResult& a, const CompareResult& b) {
-    if (a.index() != b.index()) {
-        return false;
-    }
-    if (const auto* live = std::get_if<LiveCompareWorkerResultPtr>(&a)) {
-        return live->get() == std::get<LiveCompareWorkerResultPtr>(b).get();
-    }
-    return std::get<CompareWorkerResultPtr>(a).get() == std::get<CompareWorkerResultPtr>(b).get();
-}
 
 } // namespace
 
@@ -520,45 +465,8 @@ void ComparePage::on_run_completed(Mode mode, const CompareResult& result) {
     }
     m_context.operations().progress().set_status(u"Comparison finished. Finalizing result..."_s);
 
-    const ManifestComparisonResult& comparison = comparison_of(result);
-    qint64 old_issues = 0;
-    qint64 new_issues = 0;
-    qint64 load_old = 0;
-    qint64 load_new = 0;
-    qint64 compare_ms = 0;
-    qint64 elapsed = 0;
-    if (const auto* live = std::get_if<LiveCompareWorkerResultPtr>(&result)) {
-        old_issues = qint64((*live)->outcome.old_scan_issues.size());
-        new_issues = qint64((*live)->outcome.new_scan_issues.size());
-        elapsed = (*live)->elapsed_ms;
-    } else {
-        const auto& saved = std::get<CompareWorkerResultPtr>(result);
-        load_old = saved->load_old_manifest_elapsed_ms;
-        load_new = saved->load_new_manifest_elapsed_ms;
-        compare_ms = saved->compare_elapsed_ms;
-        elapsed = saved->elapsed_ms;
-    }
-    const bool live = mode == Mode::Live;
-    log_info(
-        live ? u"Compare Two Folders completed"_s : u"Compare Versions completed"_s,
-        live ? u"live_compare_completed"_s : u"compare_completed"_s,
-        {{u"run_id"_s, run_id_value(m_context.operations().slot(OperationKind::Comparison).active_run_id())},
-         {u"workflow_mode"_s, mode_value(mode)},
-         {u"status"_s, to_string(comparison.status)},
-         {u"old_total_files"_s, comparison.old_total_files},
-         {u"new_total_files"_s, comparison.new_total_files},
-         {u"added_count"_s, qint64(comparison.added_files.size())},
-         {u"removed_count"_s, qint64(comparison.removed_files.size())},
-         {u"modified_count"_s, qint64(comparison.modified_files.size())},
-         {u"unchanged_count"_s, qint64(comparison.unchanged_files.size())},
-         {u"likely_renamed_count"_s, qint64(comparison.likely_renamed_files.size())},
-         {u"old_scan_issue_count"_s, old_issues},
-         {u"new_scan_issue_count"_s, new_issues},
-         {u"load_old_manifest_elapsed_ms"_s, load_old},
-         {u"load_new_manifest_elapsed_ms"_s, load_new},
-         {u"compare_elapsed_ms"_s, compare_ms},
-         {u"elapsed_ms"_s, elapsed},
-         {u"internal_error_count"_s, 0}});
+    log_comparison_completed(result, mode_value(mode),
+                             m_context.operations().slot(OperationKind::Comparison).active_run_id());
 }
 
 void ComparePage::on_run_failed(Mode mode, const QString& message) {
@@ -656,14 +564,7 @@ void ComparePage::_apply_compare_result_panel(const CompareResult& result) {
     const bool live = mode == Mode::Live;
     const ManifestComparisonResult& comparison = comparison_of(result);
 
-    // Part of a side that could not be read, now or when its record was made, leaves "no change" unproven.
-    const std::optional<CoverageLedger>& ledger = ledger_of(result);
-    const bool complete =
-        live ? !ledger || std::none_of(ledger->entries().begin(), ledger->entries().end(),
-                                       [](const CoverageEntry& entry) {
-                                           return entry.category != CoverageCategory::EXCLUDED;
-                                       })
-             : !ledger || ledger->entries().empty();
+    const bool complete = coverage_complete(result);
     m_result->set_title(comparison.status != ComparisonStatus::IDENTICAL ? u"Changes Detected"_s
                         : complete                                       ? u"No Changes Detected"_s
                                                                          : u"Comparison Incomplete"_s,
@@ -775,99 +676,17 @@ void ComparePage::_open_compare_details_dialog() {
 // ---- Exports ---------------------------------------------------------------------------------------
 
 void ComparePage::_save_compare_csv() {
-    if (m_context.operations().is_busy()) {
-        return;
-    }
-    m_context.operations().progress().set_owner(COMPARE_PROGRESS_OWNER);
-    log_info(u"Comparison CSV export requested"_s, u"comparison_csv_export_requested"_s);
-    update_current_operation(u"Save Comparison CSV"_s);
-    const auto back_to_none = qScopeGuard([] { update_current_operation(u"None"_s); });
     const std::optional<CompareResult> captured = m_state.last_result;
     const Mode mode = m_selected_mode;
-    if (!_has_current_comparison_result(captured, mode)) {
-        m_context.show_error(u"No completed comparison results are available to export."_s);
-        return;
-    }
-    const bool live = mode == Mode::Live;
-    const auto destination = choose_export_destination(
-        m_context,
-        SaveExportDialog{u"Save Comparison CSV"_s,
-                         live ? u"live_folder_comparison.csv"_s : u"saved_versions_comparison.csv"_s,
-                         u"CSV Files (*.csv);;All Files (*)"_s, QString()});
-    if (!destination) {
-        return;
-    }
-    if (!_has_current_comparison_result(captured, mode)) {
-        m_context.show_error(
-            u"Comparison inputs or mode changed; run the selected comparison before exporting."_s);
-        return;
-    }
-    std::vector<QString> protected_roots;
-    if (live) {
-        const auto [folder_a, folder_b] = result_inputs(*captured);
-        protected_roots = {folder_a, folder_b};
-    }
-    try {
-        export_comparison_csv(comparison_of(*captured), destination->path, destination->overwrite,
-                              protected_roots);
-    } catch (const Error& error) {
-        m_context.show_error(u"Comparison CSV export failed: "_s + error.message(), std::current_exception());
-        return;
-    }
-    finish_export(m_context, destination->path, u"Comparison CSV exported successfully."_s);
+    save_comparison_csv(m_context, captured, mode == Mode::Live,
+                        [this, captured, mode] { return _has_current_comparison_result(captured, mode); });
 }
 
 void ComparePage::_save_compare_html() {
-    if (m_context.operations().is_busy()) {
-        return;
-    }
-    m_context.operations().progress().set_owner(COMPARE_PROGRESS_OWNER);
-    const auto back_to_none = qScopeGuard([] { update_current_operation(u"None"_s); });
     const std::optional<CompareResult> captured = m_state.last_result;
     const Mode mode = m_selected_mode;
-    if (!_has_current_comparison_result(captured, mode)) {
-        m_context.show_error(
-            u"No completed, current comparison result is available. Run the selected comparison "
-            u"before saving HTML."_s);
-        return;
-    }
-    update_current_operation(u"Save HTML Report"_s);
-    const bool live = mode == Mode::Live;
-    const auto destination = choose_export_destination(
-        m_context, SaveExportDialog{u"Save HTML Report"_s,
-                                    live ? u"live_folder_comparison_report.html"_s
-                                         : u"saved_versions_comparison_report.html"_s,
-                                    u"HTML Files (*.html);;All Files (*)"_s, QString()});
-    if (!destination) {
-        return;
-    }
-    if (!_has_current_comparison_result(captured, mode)) {
-        m_context.show_error(
-            u"Comparison inputs or mode changed while choosing a destination. Run the selected "
-            u"comparison before saving HTML."_s);
-        return;
-    }
-    if (result_is_live(*captured) != live) {
-        m_context.show_error(
-            u"The selected comparison result does not match the active mode. Run Compare again "
-            u"before saving HTML."_s);
-        return;
-    }
-    const ManifestComparisonResult& comparison = comparison_of(*captured);
-    const auto [old_input, new_input] = result_inputs(*captured);
-    ComparisonHtmlReportData report_data{
-        comparison, live ? COMPARISON_MODE_LIVE_FOLDERS : COMPARISON_MODE_SAVED_VERSIONS,
-        comparison.old_package_name + u" \u2014 "_s + old_input,
-        comparison.new_package_name + u" \u2014 "_s + new_input, live ? ledger_of(*captured) : std::nullopt};
-    try {
-        const QString html =
-            render_comparison_html(report_data, QDateTime::currentDateTimeUtc(), application_version());
-        export_comparison_html(html, destination->path, destination->overwrite, {old_input, new_input});
-    } catch (const Error& error) {
-        m_context.show_error(u"HTML report export failed: "_s + error.message(), std::current_exception());
-        return;
-    }
-    finish_export(m_context, destination->path, u"HTML report exported successfully."_s);
+    save_comparison_html(m_context, captured, mode == Mode::Live,
+                         [this, captured, mode] { return _has_current_comparison_result(captured, mode); });
 }
 
 // ---- Fitting ---------------------------------------------------------------------------------------

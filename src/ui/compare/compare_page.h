@@ -1,9 +1,9 @@
 #pragma once
 
 #include "ui/compare/compare_path_picker.h"
+#include "ui/compare/compare_result.h"
 #include "ui/operations/operation_slot.h"
 #include "ui/shell/page_context.h"
-#include "workflows/compare_worker_results.h"
 #include "workflows/coverage_display.h"
 
 #include <QList>
@@ -11,7 +11,6 @@
 #include <QWidget>
 
 #include <optional>
-#include <variant>
 #include <vector>
 
 class QFrame;
@@ -32,16 +31,6 @@ class ComparisonTableModel;
 class LiveFolderInputs;
 class SavedRecordInputs;
 class TinyMetricCard;
-
-// The result the Compare page shows: of a saved-record or of a live-folder comparison.
-using CompareResult = std::variant<CompareWorkerResultPtr, LiveCompareWorkerResultPtr>;
-
-// The last comparison the page ran: its result (none before a run, during one, or once the inputs or the
-// mode changed) and the mode it ran in.
-struct CompareResultState {
-    std::optional<CompareResult> last_result;
-    PageContext::CompareMode last_mode = PageContext::CompareMode::SavedRecord;
-};
 
 // The Compare page: two modes (Live Folders and Saved Versions) on tabs, their inputs, the comparison
 // runs, the result panel with cards, the table of changes and the coverage account, the detail dialog
