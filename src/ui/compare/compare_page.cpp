@@ -5,6 +5,7 @@
 #include "ui/compare/compare_exports.h"
 #include "ui/compare/compare_heading.h"
 #include "ui/compare/compare_mode_tabs.h"
+#include "ui/compare/compare_path_picker.h"
 #include "ui/compare/compare_result.h"
 #include "ui/compare/compare_run_log.h"
 #include "ui/compare/compare_widgets.h"
@@ -17,7 +18,6 @@
 #include "ui/compare/saved_record_inputs.h"
 #include "ui/operations/background_operations.h"
 #include "ui/operations/workflow_progress_panel.h"
-#include "ui/shell/dialog_responder.h"
 #include "ui/shell/guidance_controller.h"
 #include "ui/shell/page_links.h"
 #include "ui/theme/style_property.h"
@@ -37,17 +37,9 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
-#include <span>
-
 using namespace Qt::StringLiterals;
 
 namespace norvale {
-namespace {
-
-const QString SAVED_RECORD_FILTER = u"Saved Record (*.json);;JSON Files (*.json);;All Files (*)"_s;
-
-} // namespace
-
 ComparePage::ComparePage(PageContext& context, QWidget* parent)
     : QWidget(parent)
     , m_context(context)
@@ -122,9 +114,9 @@ void ComparePage::build_ui() {
     m_tabs = new CompareModeTabs(content);
     m_tabs->setObjectName(u"compareModeTabs"_s);
     m_tabs->setAccessibleName(u"Compare mode"_s);
-    m_live = new LiveFolderInputs(folder_picker(), m_tabs);
+    m_live = new LiveFolderInputs(compare_folder_picker(m_context), m_tabs);
     m_tabs->addTab(m_live, u"Live Folders"_s);
-    m_saved = new SavedRecordInputs(record_picker(), m_tabs);
+    m_saved = new SavedRecordInputs(compare_record_picker(m_context), m_tabs);
     m_tabs->addTab(m_saved, u"Saved Versions"_s);
     layout->addWidget(m_tabs);
 
@@ -168,31 +160,6 @@ void ComparePage::build_ui() {
     connect(m_reports, &ComparisonReportsPanel::html_requested, this, &ComparePage::_save_compare_html);
     connect(m_reports, &ComparisonReportsPanel::details_requested, this,
             &ComparePage::_open_compare_details_dialog);
-}
-
-ComparePathPicker ComparePage::folder_picker() {
-    return {
-        [this](PickerCategory category, const QString& caption, const QString& current, const QString& peer) {
-            const QString start = m_context.history().package_picker_start_dir(category, current, peer,
-                                                                               PackagePickerFallbacks{});
-            return m_context.dialogs().choose_folder(&m_context.window_widget(),
-                                                     FileDialogRequest{caption, start, {}});
-        },
-        [this](PickerCategory category, const QString& path) {
-            m_context.history().remember_picker_location(category, path, false);
-        }};
-}
-
-ComparePathPicker ComparePage::record_picker() {
-    return {
-        [this](PickerCategory category, const QString& caption, const QString& current, const QString& peer) {
-            const QString start = m_context.history().record_picker_start_dir(category, current, peer);
-            return m_context.dialogs().choose_open_file(
-                &m_context.window_widget(), FileDialogRequest{caption, start, SAVED_RECORD_FILTER});
-        },
-        [this](PickerCategory category, const QString& path) {
-            m_context.history().remember_picker_location(category, path, true);
-        }};
 }
 
 void ComparePage::register_controls() {
@@ -445,10 +412,8 @@ template <class Result> OperationCallbacks<Result> ComparePage::run_callbacks(Mo
 }
 
 void ComparePage::on_run_started(Mode mode) {
-    log_info(
-        u"Comparison worker started"_s, u"compare_worker_started"_s,
-        {{u"run_id"_s, run_id_value(m_context.operations().slot(OperationKind::Comparison).active_run_id())},
-         {u"workflow_mode"_s, mode_value(mode)}});
+    log_comparison_worker_started(mode_value(mode),
+                                  m_context.operations().slot(OperationKind::Comparison).active_run_id());
     m_context.operations().progress().set_status(mode == Mode::Live ? u"Live folder comparison started..."_s
                                                                     : u"Comparison started..."_s);
 }
@@ -476,24 +441,14 @@ void ComparePage::on_run_failed(Mode mode, const QString& message) {
     m_context.operations().progress().set_status(
         live ? u"Live folder comparison failed. Finalizing cleanup..."_s
              : u"Comparison failed. Finalizing cleanup..."_s);
-    log_exception(
-        live ? u"Compare Two Folders failed"_s : u"Compare Versions failed"_s,
-        live ? u"live_compare_failed"_s : u"compare_failed"_s,
-        {{u"run_id"_s, run_id_value(m_context.operations().slot(OperationKind::Comparison).active_run_id())},
-         {u"workflow_mode"_s, mode_value(mode)},
-         {u"error_code"_s, u"COMPARE_OPERATION_ERROR"_s},
-         {u"reason"_s, u"worker_failed"_s},
-         {u"internal_error_count"_s, 1}},
-        nullptr);
+    log_comparison_failed(live, mode_value(mode),
+                          m_context.operations().slot(OperationKind::Comparison).active_run_id());
 }
 
 void ComparePage::on_run_cancelled() {
     m_context.operations().progress().reset();
     m_context.operations().progress().set_status(u"Live folder comparison cancelled."_s);
-    log_info(
-        u"Live folder comparison cancelled"_s, u"live_compare_cancelled"_s,
-        {{u"run_id"_s, run_id_value(m_context.operations().slot(OperationKind::Comparison).active_run_id())},
-         {u"workflow_mode"_s, u"live"_s}});
+    log_live_comparison_cancelled(m_context.operations().slot(OperationKind::Comparison).active_run_id());
 }
 
 void ComparePage::on_run_finished(const OperationOutcome& outcome) {
@@ -550,7 +505,7 @@ void ComparePage::_reset_compare_result_panel() {
                              : u"Comparison result will appear here"_s);
     m_result->set_badge_shown(false);
     m_reports->set_counts(std::nullopt);
-    m_result->set_values(std::nullopt);
+    m_result->clear_values();
     m_changes->reset(live);
     m_reports->set_results_enabled(false);
     m_live->cancel_button()->setEnabled(false);
@@ -571,27 +526,9 @@ void ComparePage::_apply_compare_result_panel(const CompareResult& result) {
                         !live);
     m_result->set_badge_shown(false);
 
-    const qint64 added = qint64(comparison.added_files.size());
-    const qint64 removed = qint64(comparison.removed_files.size());
-    const qint64 modified = qint64(comparison.modified_files.size());
-    const qint64 renamed = qint64(comparison.likely_renamed_files.size());
-    const qint64 unchanged = qint64(comparison.unchanged_files.size());
-    const QString counts =
-        live ? u"Folder A: %1 | Folder B: %2 | Added: %3 | Removed: %4 | Modified: %5 | Possible "
-               u"rename/move: %6 | "
-               u"Unchanged: %7"_s
-             : u"Old: %1 | New: %2 | Added: %3 | Removed: %4 | Modified: %5 | Possible Rename/Move: %6 | "
-               u"Unchanged: %7"_s;
-    m_reports->set_counts(counts.arg(comparison.old_total_files)
-                              .arg(comparison.new_total_files)
-                              .arg(added)
-                              .arg(removed)
-                              .arg(modified)
-                              .arg(renamed)
-                              .arg(unchanged));
-    const qint64 values[] = {
-        comparison.old_total_files, comparison.new_total_files, added, removed, modified, renamed, unchanged};
-    m_result->set_values(std::span<const qint64>(values));
+    const ComparisonCounts counts = counts_of(comparison);
+    m_reports->set_counts(counts.line(live));
+    m_result->show_values(counts.cards());
 
     m_changes->set_rows(comparison_table_rows(table_rows_of(result)));
 
@@ -599,10 +536,11 @@ void ComparePage::_apply_compare_result_panel(const CompareResult& result) {
                                  : build_saved_record_compare_coverage_display(ledger_of(result)));
 
     if (live) {
-        if (added + removed + modified + renamed == 0) {
+        if (counts.added + counts.removed + counts.modified + counts.renamed == 0) {
             m_changes->show_empty_note(
-                unchanged > 0 ? u"No file differences. Unchanged files are listed below."_s
-                              : u"Both folders contain no files; there are no file rows to display."_s);
+                counts.unchanged > 0
+                    ? u"No file differences. Unchanged files are listed below."_s
+                    : u"Both folders contain no files; there are no file rows to display."_s);
         } else {
             m_changes->set_empty_note_shown(m_changes->model()->rowCount() == 0);
         }

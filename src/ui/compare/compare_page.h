@@ -1,6 +1,5 @@
 #pragma once
 
-#include "ui/compare/compare_path_picker.h"
 #include "ui/compare/compare_result.h"
 #include "ui/operations/operation_slot.h"
 #include "ui/shell/page_context.h"
@@ -99,8 +98,6 @@ private:
 
     std::pair<QString, QString> mode_inputs(Mode mode) const;
     bool inputs_filled(Mode mode) const;
-    ComparePathPicker folder_picker();
-    ComparePathPicker record_picker();
 
     template <class Result> OperationCallbacks<Result> run_callbacks(Mode mode);
     void on_run_started(Mode mode);

@@ -8,6 +8,8 @@
 
 namespace norvale {
 
+class PageContext;
+
 // How the Compare inputs ask for a path: the page supplies the dialog and the picker history, so the input
 // panels need neither.
 struct ComparePathPicker {
@@ -19,5 +21,10 @@ struct ComparePathPicker {
     // Remembers `path` as the place the next picker of `category` starts from.
     std::function<void(PickerCategory category, const QString& path)> remember;
 };
+
+// Folders for the Live Folders form, from the folder picker.
+ComparePathPicker compare_folder_picker(PageContext& context);
+// Saved records for the Saved Versions form, from the open-file picker.
+ComparePathPicker compare_record_picker(PageContext& context);
 
 } // namespace norvale

@@ -2,7 +2,30 @@
 
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 namespace norvale {
+
+QString ComparisonCounts::line(bool live) const {
+    const QString counts =
+        live ? u"Folder A: %1 | Folder B: %2 | Added: %3 | Removed: %4 | Modified: %5 | Possible "
+               u"rename/move: %6 | "
+               u"Unchanged: %7"_s
+             : u"Old: %1 | New: %2 | Added: %3 | Removed: %4 | Modified: %5 | Possible Rename/Move: %6 | "
+               u"Unchanged: %7"_s;
+    return counts.arg(old_total).arg(new_total).arg(added).arg(removed).arg(modified).arg(renamed).arg(
+        unchanged);
+}
+
+ComparisonCounts counts_of(const ManifestComparisonResult& comparison) {
+    return {comparison.old_total_files,
+            comparison.new_total_files,
+            qint64(comparison.added_files.size()),
+            qint64(comparison.removed_files.size()),
+            qint64(comparison.modified_files.size()),
+            qint64(comparison.likely_renamed_files.size()),
+            qint64(comparison.unchanged_files.size())};
+}
 
 const ManifestComparisonResult& comparison_of(const CompareResult& result) {
     if (const auto* live = std::get_if<LiveCompareWorkerResultPtr>(&result)) {

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <array>
 #include <optional>
 #include <utility>
 #include <variant>
@@ -20,6 +21,25 @@ struct CompareResultState {
     std::optional<CompareResult> last_result;
     PageContext::CompareMode last_mode = PageContext::CompareMode::SavedRecord;
 };
+
+// A comparison's file counts, in the order of the result panel's cards.
+struct ComparisonCounts {
+    qint64 old_total = 0;
+    qint64 new_total = 0;
+    qint64 added = 0;
+    qint64 removed = 0;
+    qint64 modified = 0;
+    qint64 renamed = 0;
+    qint64 unchanged = 0;
+
+    std::array<qint64, 7> cards() const {
+        return {old_total, new_total, added, removed, modified, renamed, unchanged};
+    }
+    // The one-line account the reports panel shows.
+    QString line(bool live) const;
+};
+
+ComparisonCounts counts_of(const ManifestComparisonResult& comparison);
 
 const ManifestComparisonResult& comparison_of(const CompareResult& result);
 // The table rows the worker prepared; built here only for a result that came without them.

@@ -50,4 +50,25 @@ void log_comparison_completed(const CompareResult& result, const QString& workfl
               {u"internal_error_count"_s, 0}});
 }
 
+void log_comparison_worker_started(const QString& workflow_mode, const std::optional<quint64>& run_id) {
+    log_info(u"Comparison worker started"_s, u"compare_worker_started"_s,
+             {{u"run_id"_s, run_id_value(run_id)}, {u"workflow_mode"_s, workflow_mode}});
+}
+
+void log_comparison_failed(bool live, const QString& workflow_mode, const std::optional<quint64>& run_id) {
+    log_exception(live ? u"Compare Two Folders failed"_s : u"Compare Versions failed"_s,
+                  live ? u"live_compare_failed"_s : u"compare_failed"_s,
+                  {{u"run_id"_s, run_id_value(run_id)},
+                   {u"workflow_mode"_s, workflow_mode},
+                   {u"error_code"_s, u"COMPARE_OPERATION_ERROR"_s},
+                   {u"reason"_s, u"worker_failed"_s},
+                   {u"internal_error_count"_s, 1}},
+                  nullptr);
+}
+
+void log_live_comparison_cancelled(const std::optional<quint64>& run_id) {
+    log_info(u"Live folder comparison cancelled"_s, u"live_compare_cancelled"_s,
+             {{u"run_id"_s, run_id_value(run_id)}, {u"workflow_mode"_s, u"live"_s}});
+}
+
 } // namespace norvale

@@ -101,9 +101,15 @@ void ComparisonResultPanel::set_badge_shown(bool shown) {
     m_badge->setVisible(shown);
 }
 
-void ComparisonResultPanel::set_values(std::optional<std::span<const qint64>> values) {
+void ComparisonResultPanel::show_values(const std::array<qint64, 7>& values) {
     for (qsizetype i = 0; i < m_cards.size(); ++i) {
-        m_cards[i]->set_value(values ? QString::number((*values)[std::size_t(i)]) : u"Unknown"_s);
+        m_cards[i]->set_value(QString::number(values.at(std::size_t(i))));
+    }
+}
+
+void ComparisonResultPanel::clear_values() {
+    for (TinyMetricCard* card : std::as_const(m_cards)) {
+        card->set_value(u"Unknown"_s);
     }
 }
 

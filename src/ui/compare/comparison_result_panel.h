@@ -3,8 +3,8 @@
 #include <QFrame>
 #include <QList>
 
+#include <array>
 #include <optional>
-#include <span>
 
 class QHBoxLayout;
 class QLabel;
@@ -38,8 +38,10 @@ public:
     void set_live(bool live);
     void set_title(const QString& text, bool shown = true);
     void set_badge_shown(bool shown);
-    // The cards' values, in card order; `std::nullopt` shows every value as unknown.
-    void set_values(std::optional<std::span<const qint64>> values);
+    // The cards' values, in card order.
+    void show_values(const std::array<qint64, 7>& values);
+    // Every card's value "Unknown".
+    void clear_values();
     // Places the cards for the width class and mode (compact and saved: the side cards into `overflow`),
     // shows the hint when compact and fits the margins.
     void fit(bool compact, bool live, const MetricCardsOverflow& overflow);
