@@ -348,7 +348,8 @@ void ComparePage::_compare_versions() {
         OperationKind::Comparison, std::make_unique<ManifestCompareWorker>(earlier, newer),
         run_callbacks<CompareWorkerResultPtr>(Mode::SavedRecord), mode_value(Mode::SavedRecord));
     log_info(u"Saved-record comparison thread starting"_s, u"compare_thread_starting"_s,
-             {{u"run_id"_s, run_id_value(run_id)}, {u"workflow_mode"_s, mode_value(Mode::SavedRecord)}});
+             {{u"run_id"_s, comparison_run_id_value(run_id)},
+              {u"workflow_mode"_s, mode_value(Mode::SavedRecord)}});
 }
 
 void ComparePage::_compare_live_folders() {
@@ -386,7 +387,7 @@ void ComparePage::_compare_live_folders() {
         OperationKind::Comparison, std::make_unique<LiveFolderCompareWorker>(folder_a, folder_b),
         run_callbacks<LiveCompareWorkerResultPtr>(Mode::Live), mode_value(Mode::Live));
     log_info(u"Live-folder comparison thread starting"_s, u"compare_thread_starting"_s,
-             {{u"run_id"_s, run_id_value(run_id)}, {u"workflow_mode"_s, mode_value(Mode::Live)}});
+             {{u"run_id"_s, comparison_run_id_value(run_id)}, {u"workflow_mode"_s, mode_value(Mode::Live)}});
 }
 
 template <class Result> OperationCallbacks<Result> ComparePage::run_callbacks(Mode mode) {

@@ -4,7 +4,7 @@ using namespace Qt::StringLiterals;
 
 namespace norvale {
 
-LogValue run_id_value(const std::optional<quint64>& run_id) {
+LogValue comparison_run_id_value(const std::optional<quint64>& run_id) {
     return run_id ? LogValue(*run_id) : LogValue(u"none"_s);
 }
 
@@ -31,7 +31,7 @@ void log_comparison_completed(const CompareResult& result, const QString& workfl
     const bool live = result_is_live(result);
     log_info(live ? u"Compare Two Folders completed"_s : u"Compare Versions completed"_s,
              live ? u"live_compare_completed"_s : u"compare_completed"_s,
-             {{u"run_id"_s, run_id_value(run_id)},
+             {{u"run_id"_s, comparison_run_id_value(run_id)},
               {u"workflow_mode"_s, workflow_mode},
               {u"status"_s, to_string(comparison.status)},
               {u"old_total_files"_s, comparison.old_total_files},
@@ -52,13 +52,13 @@ void log_comparison_completed(const CompareResult& result, const QString& workfl
 
 void log_comparison_worker_started(const QString& workflow_mode, const std::optional<quint64>& run_id) {
     log_info(u"Comparison worker started"_s, u"compare_worker_started"_s,
-             {{u"run_id"_s, run_id_value(run_id)}, {u"workflow_mode"_s, workflow_mode}});
+             {{u"run_id"_s, comparison_run_id_value(run_id)}, {u"workflow_mode"_s, workflow_mode}});
 }
 
 void log_comparison_failed(bool live, const QString& workflow_mode, const std::optional<quint64>& run_id) {
     log_exception(live ? u"Compare Two Folders failed"_s : u"Compare Versions failed"_s,
                   live ? u"live_compare_failed"_s : u"compare_failed"_s,
-                  {{u"run_id"_s, run_id_value(run_id)},
+                  {{u"run_id"_s, comparison_run_id_value(run_id)},
                    {u"workflow_mode"_s, workflow_mode},
                    {u"error_code"_s, u"COMPARE_OPERATION_ERROR"_s},
                    {u"reason"_s, u"worker_failed"_s},
@@ -68,7 +68,7 @@ void log_comparison_failed(bool live, const QString& workflow_mode, const std::o
 
 void log_live_comparison_cancelled(const std::optional<quint64>& run_id) {
     log_info(u"Live folder comparison cancelled"_s, u"live_compare_cancelled"_s,
-             {{u"run_id"_s, run_id_value(run_id)}, {u"workflow_mode"_s, u"live"_s}});
+             {{u"run_id"_s, comparison_run_id_value(run_id)}, {u"workflow_mode"_s, u"live"_s}});
 }
 
 } // namespace norvale

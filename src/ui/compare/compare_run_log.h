@@ -11,7 +11,7 @@
 namespace norvale {
 
 // A run's id for the log; "none" outside a run.
-LogValue run_id_value(const std::optional<quint64>& run_id);
+LogValue comparison_run_id_value(const std::optional<quint64>& run_id);
 
 void log_comparison_worker_started(const QString& workflow_mode, const std::optional<quint64>& run_id);
 void log_comparison_failed(bool live, const QString& workflow_mode, const std::optional<quint64>& run_id);

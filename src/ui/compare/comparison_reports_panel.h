@@ -26,7 +26,8 @@ class ComparisonReportsPanel final : public QFrame {
 
 public:
     // `shorten_warning` gives the coverage warning's shown text (the label keeps the whole as its tool tip).
-    ComparisonReportsPanel(std::function<QString(const QString&)> shorten_warning, QWidget* parent = nullptr);
+    explicit ComparisonReportsPanel(std::function<QString(const QString&)> shorten_warning,
+                                    QWidget* parent = nullptr);
 
     // The CSV, HTML and details buttons: usable only for a current result.
     QList<QPushButton*> result_buttons() const;

@@ -19,7 +19,7 @@ class LiveFolderInputs final : public QWidget {
     Q_DISABLE_COPY_MOVE(LiveFolderInputs)
 
 public:
-    LiveFolderInputs(ComparePathPicker picker, QWidget* parent = nullptr);
+    explicit LiveFolderInputs(ComparePathPicker picker, QWidget* parent = nullptr);
 
     // Folder A and Folder B, trimmed.
     std::pair<QString, QString> inputs() const;

@@ -19,7 +19,7 @@ class SavedRecordInputs final : public QWidget {
     Q_DISABLE_COPY_MOVE(SavedRecordInputs)
 
 public:
-    SavedRecordInputs(ComparePathPicker picker, QWidget* parent = nullptr);
+    explicit SavedRecordInputs(ComparePathPicker picker, QWidget* parent = nullptr);
 
     // The earlier and the newer record's paths, trimmed.
     std::pair<QString, QString> inputs() const;
