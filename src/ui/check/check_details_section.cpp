@@ -31,12 +31,12 @@ const QString INITIAL_COVERAGE_EXCEPTIONS =
 const QString SHOW_COVERAGE_DETAILS = u"Show coverage details"_s;
 const QString HIDE_COVERAGE_DETAILS = u"Hide coverage details"_s;
 
-QString last_component(const QString& path) {
+} // namespace
+
+QString last_path_component(const QString& path) {
     const QString clean = QDir::cleanPath(QDir::fromNativeSeparators(path));
     return clean.section(u'/', -1);
 }
-
-} // namespace
 
 QString compact_path_for_label(const QString& path, int limit) {
     if (path.size() <= limit) {
@@ -175,7 +175,7 @@ void CheckDetailsSection::set_coverage_details_shown(bool shown) {
 
 void CheckDetailsSection::show_current_package(const CurrentPackage& package) {
     const QString& folder = package.folder;
-    const QString name = folder.isEmpty() ? QString() : last_component(folder);
+    const QString name = folder.isEmpty() ? QString() : last_path_component(folder);
     m_package_values[0]->setText(name.isEmpty() ? u"-"_s : name);
     m_package_values[1]->setText(folder.isEmpty() ? u"-"_s : compact_path_for_label(folder, 38));
     m_package_values[1]->setToolTip(folder);

@@ -29,6 +29,9 @@ struct CurrentPackage {
 // `path` shortened in the middle to `limit` characters.
 QString compact_path_for_label(const QString& path, int limit);
 
+// The last component of a path in either separator style: the package's name as the page shows it.
+QString last_path_component(const QString& path);
+
 // "Check and coverage details": the counts, the coverage account with its details table, and the Current
 // Package card. Hidden until asked for.
 class CheckDetailsSection final : public QWidget {

@@ -54,11 +54,6 @@ namespace {
 const QString INITIAL_RESULT_MESSAGE = u"Choose a profile and folder, then run Check."_s;
 const QString PROFILE_CHANGED_MESSAGE = u"Profile changed. Run Check again to calculate results."_s;
 
-QString last_component(const QString& path) {
-    const QString clean = QDir::cleanPath(QDir::fromNativeSeparators(path));
-    return clean.section(u'/', -1);
-}
-
 } // namespace
 
 CheckPage::CheckPage(PageContext& context, QWidget* parent)
@@ -473,7 +468,7 @@ void CheckPage::_start_audit() {
 
     update_current_operation(u"Check Package"_s);
     log_info(u"Check Package started"_s, u"check_started"_s,
-             {{u"package_name"_s, last_component(request.package_path)}});
+             {{u"package_name"_s, last_path_component(request.package_path)}});
 
     _clear_results_for_new_audit();
     emit m_context.links().check_started();
