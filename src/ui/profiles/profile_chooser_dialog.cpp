@@ -9,6 +9,7 @@
 #include "ui/theme/theme.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -22,6 +23,7 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <set>
@@ -265,6 +267,7 @@ QWidget* ProfileChooserDialog::build_tab(Tab tab) {
     m_empty_labels[tab] = empty;
     stack->addWidget(table);
     stack->addWidget(empty);
+    table->viewport()->installEventFilter(this);
 
     connect(table->horizontalHeader(), &QHeaderView::sectionResized, table,
             [table] { table->resizeRowsToContents(); });
@@ -277,6 +280,18 @@ QWidget* ProfileChooserDialog::build_tab(Tab tab) {
         }
     });
     return stack;
+}
+
+bool ProfileChooserDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize) {
+        for (QTableWidget* table : m_tables) {
+            if (table != nullptr && watched == table->viewport()) {
+                // After the header has given the stretched column its new width.
+                QTimer::singleShot(0, table, [table] { table->resizeRowsToContents(); });
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void ProfileChooserDialog::fill_table(Tab tab) {

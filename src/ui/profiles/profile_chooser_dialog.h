@@ -73,6 +73,11 @@ public:
     QLabel* details_error() const { return m_error; }
     QLineEdit* location_field() const { return m_location; }
 
+protected:
+    // Rows are fitted to their text again whenever a table's width changes: wrapped descriptions need
+    // the real column width, which is known only once the dialog is laid out.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QWidget* build_tab(Tab tab);
     void fill_table(Tab tab);

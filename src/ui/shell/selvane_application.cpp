@@ -2,6 +2,7 @@
 
 #include "diagnostics/diagnostics_runtime.h"
 #include "diagnostics/log.h"
+#include "ui/theme/application_theme.h"
 #include "ui/theme/theme.h"
 
 #include <QMessageBox>
@@ -16,6 +17,7 @@ SelvaneApplication::SelvaneApplication(int& argc, char** argv)
     setApplicationDisplayName(u"Norvale"_s);
     // Parentless dialogs get the interface font too, not only the styled window.
     setFont(interface_font());
+    apply_application_theme(*this);
 }
 
 bool SelvaneApplication::notify(QObject* receiver, QEvent* event) {

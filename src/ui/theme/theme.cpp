@@ -117,6 +117,7 @@ QString themed_sheet(QString sheet, const TolvernTheme& t) {
         {u"details_button_border"_s, t.details_button_border},
         {u"details_button_focus"_s, t.details_button_focus},
         {u"menu_selected_background"_s, t.menu_selected_background},
+        {u"link_text"_s, t.link_text},
         {u"menu_disabled_text"_s, t.menu_disabled_text},
         {u"dialog_body_text"_s, t.dialog_body_text},
         {u"text_box_background"_s, t.text_box_background},
@@ -207,7 +208,7 @@ QGroupBox { border: 1px solid #1f3a54; border-radius: 10px; background: #10243a;
 QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: 10px; color: #b7cde4; }
 
 #pageHeading { font-size: 23px; font-weight: 700; color: #f3f8ff; }
-#pageHeading[accent="blue"] { color: @primary_blue@; }
+#pageHeading[accent="blue"] { color: #4DA3FF; }
 #pageHeading[accent="teal"] { color: @verify_teal@; }
 #pageHeading[accent="purple"] { color: #A88AE8; }
 #pageHeading[accent="cyan"] { color: @profile_cyan@; }
@@ -244,13 +245,13 @@ QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; lef
 #homePageHeading { font-size: 26px; font-weight: 700; color: #EDF6FF; }
 #homePageSubheading { font-size: 13px; color: #ABC2D5; }
 #homeWorkflowCard { border: 1px solid @subtle_border@; border-radius: 8px; }
-#homeWorkflowCard[accent="blue"] { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #198BFF,
+#homeWorkflowCard[accent="blue"] { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #1471D1,
     stop:1 #0065CC); border-color: #64B6FF; }
-#homeWorkflowCard[accent="teal"] { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #10BCBF,
-    stop:1 #008587); border-color: #64E6E2; }
+#homeWorkflowCard[accent="teal"] { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #0A7F81,
+    stop:1 #007F81); border-color: #64E6E2; }
 #homeWorkflowCard[accent="purple"] { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #9444EF,
     stop:1 #55249C); border-color: #C296FF; }
-#homeWorkflowCard[accent="cyan"] { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #10BADD,
+#homeWorkflowCard[accent="cyan"] { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #0A7C94,
     stop:1 #087B99); border-color: #70E6F5; }
 #homeWorkflowCard:hover { border-width: 2px; }
 #homeWorkflowTitle { font-size: 15px; font-weight: 700; color: white; }
@@ -258,18 +259,18 @@ QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; lef
 
 #homeWorkflowAction { min-height: 32px; max-height: 34px; padding: 1px 8px; border-radius: 7px; font-weight: 700;
     color: white; }
-#homeWorkflowAction[accent="blue"] { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #278FFF,
+#homeWorkflowAction[accent="blue"] { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #1F75D1,
     stop:1 #0870D8); border: 1px solid #A6D4FF; }
-#homeWorkflowAction[accent="teal"] { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #18C8C7,
-    stop:1 #07979A); border: 1px solid #A2F4EE; }
-#homeWorkflowAction[accent="purple"] { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #A65BFA,
+#homeWorkflowAction[accent="teal"] { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #0F8181,
+    stop:1 #068184); border: 1px solid #A2F4EE; }
+#homeWorkflowAction[accent="purple"] { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #9551E0,
     stop:1 #7538CE); border: 1px solid #DCC3FF; }
-#homeWorkflowAction[accent="cyan"] { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #18C9E8,
-    stop:1 #0997BA); border: 1px solid #B1F4FF; }
-#homeWorkflowAction[accent="blue"]:hover { background: #319AFF; }
-#homeWorkflowAction[accent="teal"]:hover { background: #21D2D0; }
-#homeWorkflowAction[accent="purple"]:hover { background: #B26BFF; }
-#homeWorkflowAction[accent="cyan"]:hover { background: #2AD5F0; }
+#homeWorkflowAction[accent="cyan"] { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #0F8094,
+    stop:1 #077E9C); border: 1px solid #B1F4FF; }
+#homeWorkflowAction[accent="blue"]:hover { background: #2576C4; }
+#homeWorkflowAction[accent="teal"]:hover { background: #148280; }
+#homeWorkflowAction[accent="purple"]:hover { background: #9157D1; }
+#homeWorkflowAction[accent="cyan"]:hover { background: #197F8F; }
 #homeWorkflowAction[accent="blue"]:pressed { background: #075BAF; }
 #homeWorkflowAction[accent="teal"]:pressed { background: #067578; }
 #homeWorkflowAction[accent="purple"]:pressed { background: #4E218F; }
@@ -346,7 +347,7 @@ QHeaderView, QTableCornerButton::section { background: #0b1d2f; border: none; }
 #profileTable::item { padding: 8px 7px; }
 
 QTabBar::tab { background: #13283e; color: #c7d8e8; padding: 6px 12px; min-height: 24px; }
-QTabBar::tab:selected { background: #1687ff; color: #f7fbff; }
+QTabBar::tab:selected { background: #1268C2; color: #f7fbff; }
 QTabWidget::pane { border: 1px solid #2b4b67; }
 
 #compareModeTabs::pane, #profilesTabs::pane { border-radius: 8px; }
@@ -391,7 +392,7 @@ QPushButton:focus, QPushButton[role="secondary"]:focus, QPushButton[role="primar
 #profileAdvancedToggle:hover, #categorySectionToggle:hover { background: #173451; }
 #profileAdvancedToggle:focus, #categorySectionToggle:focus { border-color: #4aa8ff; }
 
-#activityLinkButton { background: transparent; border: 1px solid #2a4f71; border-radius: 7px; color: #79c6ff;
+#activityLinkButton { background: transparent; border: 1px solid #2a4f71; border-radius: 7px; color: @link_text@;
     padding: 4px 10px; min-height: 28px; font-size: 12px; }
 #activityLinkButton:hover { background: #12304b; border-color: #3f81b4; color: #bde5ff; }
 #activityLinkButton:focus { border-color: #4aa8ff; }
@@ -408,9 +409,10 @@ QLineEdit, QComboBox { background: #0b2034; border: 1px solid #2a4f71; border-ra
 QLineEdit#pathInput, QComboBox#pathInput { background: #0c2338; border-color: #356081; }
 
 QProgressBar { border: 1px solid @subtle_border@; border-radius: 6px; text-align: center; background: #0b1f30;
+    color: @bright_text@;
     min-height: 14px; }
-QProgressBar::chunk { background: @primary_blue@; border-radius: 6px; }
-#verifyProgressBar::chunk { background: @verify_teal@; }
+QProgressBar::chunk { background: #1470D0; border-radius: 6px; }
+#verifyProgressBar::chunk { background: #0B7D7A; }
 #compareProgressBar::chunk { background: @compare_purple@; }
 )"_s;
 

@@ -121,6 +121,7 @@ struct TolvernTheme {
     QString details_button_focus = QStringLiteral("#73C8FF");
     QString menu_selected_background = QStringLiteral("#174462");
     QString menu_disabled_text = QStringLiteral("#71869A");
+    QString link_text = QStringLiteral("#79c6ff");
     QString dialog_body_text = QStringLiteral("#c9dcee");
     QString text_box_background = QStringLiteral("#0c2338");
     QString text_box_border = QStringLiteral("#2a4f71");
