@@ -22,6 +22,9 @@ QMenu::separator { height: 1px; background: @control_border@; margin: 4px 8px; }
 QComboBox QAbstractItemView { background: @text_box_background@; color: @text_box_text@;
     border: 1px solid @control_border@; selection-background-color: @menu_selected_background@;
     selection-color: @bright_text@; outline: 0; }
+QCheckBox::indicator:unchecked { width: 13px; height: 13px; border: 1px solid @editor_input_border@; border-radius: 3px;
+    background: @text_box_background@; }
+QCheckBox::indicator:unchecked:hover { border-color: @focus_border@; }
 QScrollBar:horizontal { background: #0d2236; height: 14px; border: 1px solid #1f3f5d; border-radius: 7px; margin: 0; }
 QScrollBar::handle:horizontal { background: #3d6b8f; min-width: 34px; border: 1px solid #5687ad; border-radius: 6px; }
 QScrollBar::handle:horizontal:hover { background: #4a7ea7; }
