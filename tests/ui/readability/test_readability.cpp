@@ -431,6 +431,7 @@ void TestReadability::every_surface_is_readable() {
     named<QWidget>(&window, u"checkProfileDetailsArea"_s)->findChild<QLineEdit*>()->setText(packages.profile);
     named<QPushButton>(&window, u"runCheckButton"_s)->click();
     QVERIFY(wait_idle(window));
+    named<QPushButton>(&window, u"checkFiltersButton"_s)->click(); // the severity filter and search
     page(MainWindow::CheckPage, u"Check result"_s);
 
     window._navigate_to(MainWindow::VerifyPage);
