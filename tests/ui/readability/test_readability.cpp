@@ -46,7 +46,6 @@ using norvale::MainWindow;
 using norvale::test::TempTree;
 using norvale::testing::measure_text_contrast;
 using norvale::testing::TextContrast;
-using norvale::testing::unreadable_texts;
 
 namespace {
 

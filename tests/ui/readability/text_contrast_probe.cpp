@@ -383,14 +383,4 @@ QList<TextContrast> measure_text_contrast(QWidget* window) {
     return Prober(window).run();
 }
 
-QList<TextContrast> unreadable_texts(QWidget* window, double minimum) {
-    QList<TextContrast> low;
-    for (const TextContrast& measured : measure_text_contrast(window)) {
-        if (measured.ratio < minimum) {
-            low << measured;
-        }
-    }
-    return low;
-}
-
 } // namespace norvale::testing

@@ -32,7 +32,4 @@ struct TextContrast {
 // scrolled out of view. Best run with text antialiasing off, so every glyph pixel has the text colour.
 QList<TextContrast> measure_text_contrast(QWidget* window);
 
-// The measurements of `window` below `minimum`.
-QList<TextContrast> unreadable_texts(QWidget* window, double minimum = 4.5);
-
 } // namespace norvale::testing
