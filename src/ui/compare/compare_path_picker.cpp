@@ -4,6 +4,8 @@
 #include "ui/shell/page_context.h"
 #include "workflows/recent_history_store.h"
 
+#include <QLineEdit>
+
 using namespace Qt::StringLiterals;
 
 namespace norvale {
@@ -12,6 +14,25 @@ namespace {
 const QString SAVED_RECORD_FILTER = u"Saved Record (*.json);;JSON Files (*.json);;All Files (*)"_s;
 
 } // namespace
+
+QString path_field_text(const QLineEdit* field) {
+    return field->text().trimmed();
+}
+
+bool fill_if_empty(const ComparePathPicker& picker, QLineEdit* field, PickerCategory category,
+                   const QString& caption, const QLineEdit* peer) {
+    if (!path_field_text(field).isEmpty()) {
+        return true;
+    }
+    const QString chosen =
+        picker.choose(category, caption, path_field_text(field), peer ? path_field_text(peer) : QString());
+    if (chosen.isEmpty()) {
+        return false;
+    }
+    field->setText(chosen);
+    picker.remember(category, chosen);
+    return true;
+}
 
 ComparePathPicker compare_folder_picker(PageContext& context) {
     return {[&context](PickerCategory category, const QString& caption, const QString& current,

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class QLineEdit;
+
 namespace norvale {
 
 class PageContext;
@@ -21,6 +23,14 @@ struct ComparePathPicker {
     // Remembers `path` as the place the next picker of `category` starts from.
     std::function<void(PickerCategory category, const QString& path)> remember;
 };
+
+// A path field's text as a path: without the blanks around it.
+QString path_field_text(const QLineEdit* field);
+
+// Asks for the path of `field` when it is empty (starting near `peer`'s path, when given) and remembers
+// the choice; false when the user cancelled.
+bool fill_if_empty(const ComparePathPicker& picker, QLineEdit* field, PickerCategory category,
+                   const QString& caption, const QLineEdit* peer);
 
 // Folders for the Live Folders form, from the folder picker.
 ComparePathPicker compare_folder_picker(PageContext& context);

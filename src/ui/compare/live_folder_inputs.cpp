@@ -14,10 +14,6 @@ using namespace Qt::StringLiterals;
 namespace norvale {
 namespace {
 
-QString field_text(const QLineEdit* field) {
-    return field->text().trimmed();
-}
-
 // An empty field shows its placeholder as its tool tip, a filled one its whole path.
 void update_folder_tool_tip(QLineEdit* field) {
     field->setToolTip(field->text().isEmpty() ? field->placeholderText() : field->text());
@@ -81,7 +77,7 @@ LiveFolderInputs::LiveFolderInputs(ComparePathPicker picker, QWidget* parent)
 }
 
 std::pair<QString, QString> LiveFolderInputs::inputs() const {
-    return {field_text(m_folder_a_edit), field_text(m_folder_b_edit)};
+    return {path_field_text(m_folder_a_edit), path_field_text(m_folder_b_edit)};
 }
 
 bool LiveFolderInputs::filled() const {
@@ -99,32 +95,19 @@ void LiveFolderInputs::set_folders(const QString& folder_a, const QString& folde
 }
 
 bool LiveFolderInputs::fill_empty() {
-    return fill(m_folder_a_edit, PickerCategory::CompareFolderA, u"Choose Folder A"_s, nullptr) &&
-           fill(m_folder_b_edit, PickerCategory::CompareFolderB, u"Choose Folder B"_s, m_folder_a_edit);
+    return fill_if_empty(m_picker, m_folder_a_edit, PickerCategory::CompareFolderA, u"Choose Folder A"_s,
+                         nullptr) &&
+           fill_if_empty(m_picker, m_folder_b_edit, PickerCategory::CompareFolderB, u"Choose Folder B"_s,
+                         m_folder_a_edit);
 }
 
 QList<QWidget*> LiveFolderInputs::input_controls() const {
     return {m_folder_a_edit, m_choose_a_button, m_folder_b_edit, m_choose_b_button};
 }
 
-bool LiveFolderInputs::fill(QLineEdit* field, PickerCategory category, const QString& caption,
-                            QLineEdit* peer) {
-    if (!field_text(field).isEmpty()) {
-        return true;
-    }
-    const QString chosen =
-        m_picker.choose(category, caption, field_text(field), peer ? field_text(peer) : QString());
-    if (chosen.isEmpty()) {
-        return false;
-    }
-    field->setText(chosen);
-    m_picker.remember(category, chosen);
-    return true;
-}
-
 void LiveFolderInputs::choose_folder_a() {
     const QString chosen = m_picker.choose(PickerCategory::CompareFolderA, u"Choose Folder A"_s,
-                                           field_text(m_folder_a_edit), QString());
+                                           path_field_text(m_folder_a_edit), QString());
     if (chosen.isEmpty()) {
         return;
     }
@@ -135,8 +118,9 @@ void LiveFolderInputs::choose_folder_a() {
 }
 
 void LiveFolderInputs::choose_folder_b() {
-    const QString chosen = m_picker.choose(PickerCategory::CompareFolderB, u"Choose Folder B"_s,
-                                           field_text(m_folder_b_edit), field_text(m_folder_a_edit));
+    const QString chosen =
+        m_picker.choose(PickerCategory::CompareFolderB, u"Choose Folder B"_s,
+                        path_field_text(m_folder_b_edit), path_field_text(m_folder_a_edit));
     if (chosen.isEmpty()) {
         return;
     }

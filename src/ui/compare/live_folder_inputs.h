@@ -39,7 +39,6 @@ signals:
     void compare_requested();
 
 private:
-    bool fill(QLineEdit* field, PickerCategory category, const QString& caption, QLineEdit* peer);
     void choose_folder_a();
     void choose_folder_b();
 

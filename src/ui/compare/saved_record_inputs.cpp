@@ -11,14 +11,6 @@
 using namespace Qt::StringLiterals;
 
 namespace norvale {
-namespace {
-
-QString field_text(const QLineEdit* field) {
-    return field->text().trimmed();
-}
-
-} // namespace
-
 SavedRecordInputs::SavedRecordInputs(ComparePathPicker picker, QWidget* parent)
     : QWidget(parent)
     , m_picker(std::move(picker)) {
@@ -54,7 +46,7 @@ SavedRecordInputs::SavedRecordInputs(ComparePathPicker picker, QWidget* parent)
 }
 
 std::pair<QString, QString> SavedRecordInputs::inputs() const {
-    return {field_text(m_earlier_edit), field_text(m_newer_edit)};
+    return {path_field_text(m_earlier_edit), path_field_text(m_newer_edit)};
 }
 
 bool SavedRecordInputs::filled() const {
@@ -63,32 +55,19 @@ bool SavedRecordInputs::filled() const {
 }
 
 bool SavedRecordInputs::fill_empty() {
-    return fill(m_earlier_edit, PickerCategory::CompareEarlierRecord, u"Choose Earlier Version"_s, nullptr) &&
-           fill(m_newer_edit, PickerCategory::CompareNewerRecord, u"Choose Newer Version"_s, m_earlier_edit);
+    return fill_if_empty(m_picker, m_earlier_edit, PickerCategory::CompareEarlierRecord,
+                         u"Choose Earlier Version"_s, nullptr) &&
+           fill_if_empty(m_picker, m_newer_edit, PickerCategory::CompareNewerRecord,
+                         u"Choose Newer Version"_s, m_earlier_edit);
 }
 
 QList<QWidget*> SavedRecordInputs::input_controls() const {
     return {m_earlier_edit, m_browse_earlier_button, m_newer_edit, m_browse_newer_button};
 }
 
-bool SavedRecordInputs::fill(QLineEdit* field, PickerCategory category, const QString& caption,
-                             QLineEdit* peer) {
-    if (!field_text(field).isEmpty()) {
-        return true;
-    }
-    const QString chosen =
-        m_picker.choose(category, caption, field_text(field), peer ? field_text(peer) : QString());
-    if (chosen.isEmpty()) {
-        return false;
-    }
-    field->setText(chosen);
-    m_picker.remember(category, chosen);
-    return true;
-}
-
 void SavedRecordInputs::browse_earlier() {
     const QString chosen = m_picker.choose(PickerCategory::CompareEarlierRecord, u"Choose Earlier Version"_s,
-                                           field_text(m_earlier_edit), QString());
+                                           path_field_text(m_earlier_edit), QString());
     if (chosen.isEmpty()) {
         return;
     }
@@ -100,7 +79,7 @@ void SavedRecordInputs::browse_earlier() {
 
 void SavedRecordInputs::browse_newer() {
     const QString chosen = m_picker.choose(PickerCategory::CompareNewerRecord, u"Choose Newer Version"_s,
-                                           field_text(m_newer_edit), field_text(m_earlier_edit));
+                                           path_field_text(m_newer_edit), path_field_text(m_earlier_edit));
     if (chosen.isEmpty()) {
         return;
     }

@@ -34,7 +34,6 @@ signals:
     void inputs_changed();
 
 private:
-    bool fill(QLineEdit* field, PickerCategory category, const QString& caption, QLineEdit* peer);
     void browse_earlier();
     void browse_newer();
 
