@@ -4,6 +4,10 @@
 #include <QColor>
 #include <QEvent>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProxyStyle>
+#include <QStyleOption>
 
 using namespace Qt::StringLiterals;
 
@@ -55,6 +59,37 @@ public:
     }
 };
 
+// The base style draws spin-box arrows in a colour taken from the button face, which vanishes on the
+// dark boxes; these arrows follow the control text instead.
+class ThemedArrowStyle final : public QProxyStyle {
+public:
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        const bool up = element == PE_IndicatorSpinUp || element == PE_IndicatorSpinPlus;
+        const bool down = element == PE_IndicatorSpinDown || element == PE_IndicatorSpinMinus;
+        if (!up && !down) {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            return;
+        }
+        const bool enabled = option->state.testFlag(State_Enabled);
+        const QColor colour(enabled ? THEME.control_text : THEME.disabled_button_text);
+        const QRectF area = option->rect;
+        const qreal half_width = qMax<qreal>(2.5, qMin(area.width(), area.height() * 2.0) / 3.0);
+        const qreal half_height = half_width / 2.0;
+        const QPointF centre = area.center();
+        const qreal tip = up ? -half_height : half_height;
+        QPainterPath arrow;
+        arrow.moveTo(centre.x() - half_width, centre.y() - tip);
+        arrow.lineTo(centre.x() + half_width, centre.y() - tip);
+        arrow.lineTo(centre.x(), centre.y() + tip);
+        arrow.closeSubpath();
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->fillPath(arrow, colour);
+        painter->restore();
+    }
+};
+
 } // namespace
 
 QPalette application_palette(const TolvernTheme& theme) {
@@ -94,6 +129,8 @@ QString application_style_sheet(const TolvernTheme& theme) {
 }
 
 void apply_application_theme(QApplication& application) {
+    // The application takes ownership; the proxy wraps the platform's default style.
+    QApplication::setStyle(new ThemedArrowStyle);
     application.setPalette(application_palette());
     application.setStyleSheet(application_style_sheet());
     application.installEventFilter(new PlaceholderColour(&application));

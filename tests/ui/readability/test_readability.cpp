@@ -19,6 +19,7 @@
 #include "ui/shell/main_window.h"
 #include "ui/shell/page_context.h"
 #include "ui/shell/selvane_application.h"
+#include "ui/theme/theme.h"
 #include "ui/verify/verify_page.h"
 
 #include <QComboBox>
@@ -33,6 +34,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
+#include <QSpinBox>
+#include <QStyleOptionSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolTip>
@@ -170,6 +173,7 @@ private slots:
     void probe_measures_what_is_drawn_data();
     void probe_measures_what_is_drawn();
     void every_surface_is_readable();
+    void spin_box_arrows_stand_out();
 
 private:
     bool wait_idle(MainWindow& window) {
@@ -467,6 +471,44 @@ void TestReadability::every_surface_is_readable() {
     }
     QVERIFY2(failures.isEmpty(),
              qPrintable(u"%1 texts below %2:1, listed above"_s.arg(failures.size()).arg(WCAG_AA)));
+}
+
+// Arrows are not text, but a user who cannot see them cannot step a value: they need the 3:1 that
+// controls need against the box they sit in.
+void TestReadability::spin_box_arrows_stand_out() {
+    norvale::ProfileEditorDialog editor;
+    editor.resize(1000, 700);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    auto* spin = editor.findChild<QSpinBox*>();
+    QVERIFY(spin != nullptr);
+    auto* categories = editor.findChild<QListWidget*>(u"ruleCategories"_s);
+    for (int row = 0; row < categories->count() && !spin->isVisible(); ++row) {
+        categories->setCurrentRow(row);
+    }
+    QVERIFY(spin->isVisible());
+    spin->setEnabled(true);
+    spin->setRange(0, 10);
+    spin->setValue(5);
+    const QImage image = spin->grab().toImage();
+    QStyleOptionSpinBox option;
+    option.initFrom(spin);
+    option.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown;
+    option.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
+    const QColor box(norvale::THEME.text_box_background);
+    for (const QStyle::SubControl part : {QStyle::SC_SpinBoxUp, QStyle::SC_SpinBoxDown}) {
+        // Inset, so the box's own border is not taken for an arrow.
+        const QRect area =
+            spin->style()->subControlRect(QStyle::CC_SpinBox, &option, part, spin).adjusted(3, 2, -3, -2);
+        QVERIFY(!area.isEmpty());
+        double best = 1.0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                best = std::max(best, norvale::testing::contrast_ratio(image.pixelColor(x, y), box));
+            }
+        }
+        QVERIFY2(best >= 3.0, qPrintable(u"arrow contrast %1:1"_s.arg(best, 0, 'f', 2)));
+    }
 }
 
 int main(int argc, char** argv) {
