@@ -33,6 +33,7 @@ const std::vector<IssueCodeName>& issue_code_names() {
         {IssueCode::DUPLICATE_CONTENT, u"DUPLICATE_CONTENT"_s},
         {IssueCode::UNEXPECTED_FILE, u"UNEXPECTED_FILE"_s},
         {IssueCode::UNEXPECTED_FOLDER, u"UNEXPECTED_FOLDER"_s},
+        {IssueCode::NON_PORTABLE_NAME, u"NON_PORTABLE_NAME"_s},
         {IssueCode::PROFILE_ERROR, u"PROFILE_ERROR"_s},
         {IssueCode::SCAN_ERROR, u"SCAN_ERROR"_s},
     };

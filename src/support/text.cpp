@@ -3,6 +3,7 @@
 #include <QStringDecoder>
 
 #include <unicode/uchar.h>
+#include <unicode/unorm2.h>
 #include <unicode/ustring.h>
 #include <unicode/utypes.h>
 
@@ -36,6 +37,34 @@ char32_t next_code_point(const QString& text, qsizetype& index) {
 }
 
 } // namespace
+
+QString to_nfc(const QString& text) {
+    // Text below U+0300 (the first combining mark) is its own normal form.
+    const bool plain = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x300; });
+    if (plain) {
+        return text;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    const UNormalizer2* nfc = unorm2_getNFCInstance(&status);
+    if (U_FAILURE(status)) {
+        throw std::runtime_error("ICU normalisation data is unavailable");
+    }
+    const auto* source = reinterpret_cast<const UChar*>(text.utf16());
+    const auto length = static_cast<int32_t>(text.size());
+    if (unorm2_isNormalized(nfc, source, length, &status) && U_SUCCESS(status)) {
+        return text;
+    }
+    status = U_ZERO_ERROR;
+    // Composition never more than triples a text's length.
+    QString normalized(text.size() * 3 + 1, Qt::Uninitialized);
+    const int32_t written = unorm2_normalize(nfc, source, length, reinterpret_cast<UChar*>(normalized.data()),
+                                             static_cast<int32_t>(normalized.size()), &status);
+    if (U_FAILURE(status)) {
+        throw std::runtime_error("ICU could not normalise a text");
+    }
+    normalized.truncate(written);
+    return normalized;
+}
 
 QString fold_case(const QString& text) {
     if (text.isEmpty()) {

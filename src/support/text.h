@@ -14,6 +14,10 @@ namespace norvale {
 // Full Unicode case folding (ICU default folding): "Straße" -> "strasse".
 QString fold_case(const QString& text);
 
+// The text in Unicode normalisation form C (composed accents), as Windows and most keyboards write
+// names; a name made on a Mac is often in form D (decomposed) and looks the same.
+QString to_nfc(const QString& text);
+
 // Decodes strict UTF-8 (no overlong forms, no encoded surrogates, no truncated sequences); absent
 // when the bytes are not valid UTF-8. A byte-order mark is kept as U+FEFF.
 std::optional<QString> decode_utf8_strict(const QByteArray& bytes);
