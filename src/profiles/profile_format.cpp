@@ -380,6 +380,46 @@ std::optional<DuplicateContentProfileRule> read_duplicate_content(const JsonValu
     return rule;
 }
 
+std::optional<PortableNamesProfileRule> read_portable_names(const JsonValue& rules) {
+    const JsonValue* object =
+        rule_object(rules, "portable_names", {"enabled", "targets", "require_nfc", "max_path_length"});
+    if (object == nullptr) {
+        return std::nullopt;
+    }
+    const RuleReader reader(*object, u"rules.portable_names"_s);
+    PortableNamesProfileRule rule;
+    rule.enabled = reader.optional_bool("enabled", true);
+    // "all", or a list of target systems; absent means all.
+    if (const JsonValue* targets = member(*object, "targets");
+        targets != nullptr && !(targets->is_string() && text_of(*targets) == u"all"_s)) {
+        if (targets->is_string()) {
+            fail(u"rules.portable_names.targets must be \"all\" or an array of target systems."_s);
+        }
+        const QStringList ids = reader.string_list("targets", true);
+        if (ids.isEmpty()) {
+            fail(u"rules.portable_names.targets must name at least one target system."_s);
+        }
+        rule.targets.clear();
+        for (const QString& id : ids) {
+            if (!parse_portable_target(id)) {
+                fail(
+                    u"rules.portable_names.targets has unknown target '%1'; use windows, macos, linux or removable_media."_s
+                        .arg(id));
+            }
+            if (rule.targets.contains(id)) {
+                fail(u"rules.portable_names.targets names '%1' twice."_s.arg(id));
+            }
+            rule.targets << id;
+        }
+    }
+    rule.require_nfc = reader.optional_bool("require_nfc", false);
+    rule.max_path_length = reader.optional_integer("max_path_length", DEFAULT_MAX_PORTABLE_PATH_LENGTH);
+    if (const auto problem = validate_portable_names_config(to_portable_names_config(rule))) {
+        fail(u"rules."_s + *problem);
+    }
+    return rule;
+}
+
 template <typename T> bool both_enabled(const std::optional<T>& a, const std::optional<T>& b) {
     return a && b && a->enabled && b->enabled;
 }
@@ -399,6 +439,7 @@ ProfileRules read_rules(const JsonValue& rules) {
     result.filename_validation = read_filename_validation(rules);
     result.sequence_validation = read_sequence_validation(rules);
     result.duplicate_content = read_duplicate_content(rules);
+    result.portable_names = read_portable_names(rules);
 
     if (both_enabled(result.min_file_size, result.max_file_size) &&
         result.min_file_size->size_bytes > result.max_file_size->size_bytes) {
@@ -594,6 +635,19 @@ nlohmann::json rules_to_json(const ProfileRules& rules) {
     if (rules.duplicate_content) {
         object["duplicate_content"] = {{"enabled", rules.duplicate_content->enabled},
                                        {"chunk_size", rules.duplicate_content->chunk_size}};
+    }
+    if (const auto& rule = rules.portable_names) {
+        nlohmann::json portable = nlohmann::json::object();
+        portable["enabled"] = rule->enabled;
+        const PortableNamesProfileRule defaults;
+        if (rule->targets == defaults.targets) {
+            put_text(portable, "targets", u"all"_s);
+        } else {
+            portable["targets"] = text_array(rule->targets);
+        }
+        portable["require_nfc"] = rule->require_nfc;
+        portable["max_path_length"] = rule->max_path_length;
+        object["portable_names"] = std::move(portable);
     }
     return object;
 }

@@ -98,7 +98,19 @@ struct DuplicateContentProfileRule {
     bool operator==(const DuplicateContentProfileRule&) const = default;
 };
 
-// The thirteen rule settings; an absent member is a rule that is not configured at all.
+// Names that will not survive the trip to the target systems (their profile ids: "windows",
+// "macos", "linux", "removable_media"), every one of them unless the profile narrows it.
+struct PortableNamesProfileRule {
+    bool enabled = true;
+    QStringList targets = {QStringLiteral("windows"), QStringLiteral("macos"), QStringLiteral("linux"),
+                           QStringLiteral("removable_media")};
+    bool require_nfc = false;
+    qint64 max_path_length = 260;
+
+    bool operator==(const PortableNamesProfileRule&) const = default;
+};
+
+// The rule settings; an absent member is a rule that is not configured at all.
 struct ProfileRules {
     std::optional<RequiredPathsProfileRule> required_files;
     std::optional<RequiredPathsProfileRule> required_folders;
@@ -113,6 +125,7 @@ struct ProfileRules {
     std::optional<FilenameValidationProfileRule> filename_validation;
     std::optional<SequenceValidationProfileRule> sequence_validation;
     std::optional<DuplicateContentProfileRule> duplicate_content;
+    std::optional<PortableNamesProfileRule> portable_names;
 
     bool operator==(const ProfileRules&) const = default;
 };

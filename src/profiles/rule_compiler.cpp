@@ -64,6 +64,9 @@ RuleList build_rules_from_profile(const PackageProfile& profile) {
     if (const auto* setting = enabled(rules.duplicate_content)) {
         compiled.push_back(std::make_shared<DuplicateContentRule>(setting->chunk_size));
     }
+    if (const auto* setting = enabled(rules.portable_names)) {
+        compiled.push_back(std::make_shared<PortableNamesRule>(to_portable_names_config(*setting)));
+    }
     return compiled;
 }
 

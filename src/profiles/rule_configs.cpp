@@ -38,4 +38,17 @@ std::optional<QString> validate_sequence_profile_rule(const SequenceValidationPr
     return validate_sequence_rule_config(to_sequence_rule_config(rule));
 }
 
+PortableNamesConfig to_portable_names_config(const PortableNamesProfileRule& rule) {
+    PortableNamesConfig config;
+    config.targets.clear();
+    for (const PortableTarget target : portable_targets()) {
+        if (rule.targets.contains(portable_target_id(target))) {
+            config.targets << target;
+        }
+    }
+    config.require_nfc = rule.require_nfc;
+    config.max_path_length = rule.max_path_length;
+    return config;
+}
+
 } // namespace norvale

@@ -3,6 +3,7 @@
 #include "profiles/profile_model.h"
 #include "rules/filename_rule.h"
 #include "rules/numbered_sequence_rule.h"
+#include "rules/portable_names_rule.h"
 
 #include <QString>
 
@@ -13,6 +14,8 @@ namespace norvale {
 // The rule configurations that the profile settings carry unchanged.
 FilenameRuleConfig to_filename_rule_config(const FilenameValidationProfileRule& rule);
 SequenceRuleConfig to_sequence_rule_config(const SequenceValidationProfileRule& rule);
+// Unknown target ids are left out; the reader has refused them already.
+PortableNamesConfig to_portable_names_config(const PortableNamesProfileRule& rule);
 
 // The rules' own configuration validators applied to the settings: absent when usable, otherwise
 // the validator's first message.

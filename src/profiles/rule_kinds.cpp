@@ -49,6 +49,8 @@ const std::vector<RuleKind>& rule_kinds() {
         {u"duplicate_content"_s, u"Duplicate-content check"_s, u"Duplicate-content detection"_s,
          u"Exact duplicate-content detection"_s, u"Duplicate content"_s, u"Duplicate-content detection"_s,
          &enabled<&ProfileRules::duplicate_content>},
+        {u"portable_names"_s, u"Portable names"_s, u"Portable names"_s, u"Names portable to other systems"_s,
+         u"Portable names"_s, u"Portable names"_s, &enabled<&ProfileRules::portable_names>},
     };
     return kinds;
 }

@@ -373,6 +373,27 @@ void TestProfileReader::rule_messages_data() {
                                          << u"rules.duplicate_content.chunk_size must be > 0."_s;
     QTest::newRow("chunk size text") << with_rule("duplicate_content", R"({"chunk_size": "1"})")
                                      << u"Field 'chunk_size' must be an integer."_s;
+
+    // Portable names.
+    QTest::newRow("unknown target")
+        << with_rule("portable_names", R"({"targets": ["windows", "amiga"]})")
+        << u"rules.portable_names.targets has unknown target 'amiga'; use windows, "
+           u"macos, linux or removable_media."_s;
+    QTest::newRow("no target") << with_rule("portable_names", R"({"targets": []})")
+                               << u"rules.portable_names.targets must name at least one target system."_s;
+    QTest::newRow("target twice") << with_rule("portable_names", R"({"targets": ["linux", "linux"]})")
+                                  << u"rules.portable_names.targets names 'linux' twice."_s;
+    QTest::newRow("targets some other word")
+        << with_rule("portable_names", R"({"targets": "most"})")
+        << u"rules.portable_names.targets must be \"all\" or an array of "
+           u"target systems."_s;
+    QTest::newRow("path limit zero")
+        << with_rule("portable_names", R"({"max_path_length": 0})")
+        << u"rules.portable_names.max_path_length must be between 1 and 32767."_s;
+    QTest::newRow("portable unknown key")
+        << with_rule("portable_names", R"({"nfc": true})")
+        << reader_message(with_rule("duplicate_content", R"({"nfc": true})"))
+               .replace(u"duplicate_content"_s, u"portable_names"_s);
 }
 
 void TestProfileReader::rule_messages() {

@@ -19,6 +19,7 @@ class TestProfileWriter : public QObject {
 private slots:
     void writes_exact_bytes();
     void writes_remaining_rule_shapes();
+    void writes_portable_names();
     void escapes_control_characters_only();
     void round_trip_is_stable();
     void saved_copy_drops_byte_order_mark();
@@ -193,6 +194,37 @@ void TestProfileWriter::writes_remaining_rule_shapes() {
     }
   },)"_s));
     // Large integers survive exactly (no detour through floating point).
+    QCOMPARE(profile_from_json_text(text), profile);
+}
+
+// Written whole, with "all" for every target, and read back to the same settings; "enabled" alone
+// reads as every target with the defaults.
+void TestProfileWriter::writes_portable_names() {
+    PackageProfile profile;
+    profile.profile_id = u"p"_s;
+    profile.name = u"n"_s;
+    profile.rules.portable_names = PortableNamesProfileRule{};
+    QString text = profile_to_json_text(profile);
+    QVERIFY2(text.contains(uR"(    "portable_names": {
+      "enabled": true,
+      "max_path_length": 260,
+      "require_nfc": false,
+      "targets": "all"
+    })"_s),
+             qPrintable(text));
+    QCOMPARE(profile_from_json_text(text), profile);
+    QCOMPARE(profile_from_json_text(text.replace(uR"("max_path_length": 260,
+      "require_nfc": false,
+      "targets": "all")"_s,
+                                                 uR"("targets": "all")"_s)),
+             profile);
+
+    profile.rules.portable_names->targets = {u"windows"_s, u"removable_media"_s};
+    profile.rules.portable_names->require_nfc = true;
+    profile.rules.portable_names->max_path_length = 200;
+    text = profile_to_json_text(profile);
+    QVERIFY2(text.contains(u"\"targets\": [\n        \"windows\",\n        \"removable_media\"\n      ]"_s),
+             qPrintable(text));
     QCOMPARE(profile_from_json_text(text), profile);
 }
 

@@ -28,7 +28,7 @@ using namespace Qt::StringLiterals;
 
 namespace norvale {
 
-const std::array<GuidedCategory, 7> GUIDED_CATEGORIES{{
+const std::array<GuidedCategory, 8> GUIDED_CATEGORIES{{
     {u"Required content", u"Which files and folders must be present?"},
     {u"Number of files", u"How many files should the folder contain?"},
     {u"File types", u"Which file types are allowed, blocked, or required?"},
@@ -36,6 +36,7 @@ const std::array<GuidedCategory, 7> GUIDED_CATEGORIES{{
     {u"File names", u"What should file names look like?"},
     {u"Numbered sets", u"Is this a numbered set?"},
     {u"Identical and empty files", u"Should identical or empty files be reported?"},
+    {u"Names for other systems", u"Will the package go to Windows, a Mac or a USB drive?"},
 }};
 
 namespace {
@@ -48,8 +49,8 @@ const std::array<const char16_t*, GuidedProfileDialog::STEP_COUNT> STEP_TITLES{
 };
 
 // Searched in this order in a validation message; the first found names the category to show.
-const std::array<const char16_t*, 7> CATEGORY_KEYWORDS{
-    u"required", u"count", u"extension", u"size", u"filename", u"sequence", u"duplicate",
+const std::array<const char16_t*, 8> CATEGORY_KEYWORDS{
+    u"required", u"count", u"extension", u"size", u"filename", u"sequence", u"duplicate", u"portable",
 };
 
 constexpr int NAME_STEP = 1;

@@ -27,7 +27,7 @@ struct GuidedCategory {
     const char16_t* friendly_name;
     const char16_t* question;
 };
-extern const std::array<GuidedCategory, 7> GUIDED_CATEGORIES;
+extern const std::array<GuidedCategory, 8> GUIDED_CATEGORIES;
 
 // "{id}.json" in `profiles_dir`; "profile.json" when the trimmed ID is empty or holds a path separator.
 QString proposed_profile_destination(const QString& profiles_dir, const QString& profile_id);

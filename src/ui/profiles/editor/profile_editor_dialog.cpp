@@ -13,6 +13,7 @@
 #include "ui/profiles/editor/file_counts_editor.h"
 #include "ui/profiles/editor/file_names_editor.h"
 #include "ui/profiles/editor/numbered_series_editor.h"
+#include "ui/profiles/editor/portable_names_editor.h"
 #include "ui/profiles/editor/required_paths_editor.h"
 #include "ui/profiles/editor/rule_category_controls.h"
 #include "ui/profiles/editor/size_limits_editor.h"
@@ -44,7 +45,7 @@ using namespace Qt::StringLiterals;
 
 namespace norvale {
 
-const std::array<RuleCategory, 7> CATEGORY_HELP_TEXT{{
+const std::array<RuleCategory, 8> CATEGORY_HELP_TEXT{{
     {u"Required Content", u"Required files and folders",
      u"Enter literal paths relative to the checked folder, such as README.txt or Documents/README.txt. "
      u"Patterns and wildcards are not supported."},
@@ -66,6 +67,9 @@ const std::array<RuleCategory, 7> CATEGORY_HELP_TEXT{{
     {u"Duplicate Content", u"Exact duplicate checks",
      u"Find files with identical contents, even when their names differ. The read-chunk setting is "
      u"advanced; most users should leave it unchanged."},
+    {u"Portable Names", u"Names for other systems",
+     u"Choose the systems the package will reach. Each finding says which of them would refuse or merge "
+     u"the name; names are compared with case and accents as those systems compare them."},
 }};
 
 namespace {
@@ -240,7 +244,8 @@ std::vector<RuleCategoryEditor*> ProfileEditorDialog::build_category_pages() con
             new SizeLimitsEditor,
             new FileNamesEditor,
             new NumberedSeriesEditor(log_build_step),
-            new DuplicatesEditor};
+            new DuplicatesEditor,
+            new PortableNamesEditor};
 }
 
 void ProfileEditorDialog::build_ui() {

@@ -37,7 +37,7 @@ struct RuleCategory {
     const char16_t* section_header;
     const char16_t* help_text;
 };
-extern const std::array<RuleCategory, 7> CATEGORY_HELP_TEXT;
+extern const std::array<RuleCategory, 8> CATEGORY_HELP_TEXT;
 
 // The ID "Generate ID" makes from a name; empty when nothing usable remains.
 QString slugify_profile_name(const QString& name);
