@@ -490,7 +490,7 @@ void TestCheckExports::pdf_worker_failure_shows_the_error_once() {
 void TestCheckExports::save_record_keeps_the_window_responsive_and_cancels_cleanly() {
     CheckFixture fx;
     for (int i = 0; i < 2000; ++i) {
-        fx.tree.write_file(u"pkg/many/file%1.txt"_s.arg(i, 4, 10, u'0'), QByteArray::number(i));
+        fx.tree.write_file(u"pkg/many/file%1.txt"_s.arg(i, 4, 10, QChar(u'0')), QByteArray::number(i));
     }
     // Large sparse files: a long read that costs no disk space.
     for (int i = 0; i < 4; ++i) {
