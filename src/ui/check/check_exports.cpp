@@ -438,19 +438,18 @@ void CheckExports::save_interop_export(const InteropExport& details) {
     write_interop_export(details, *source);
 }
 
-void CheckExports::write_interop_export(const InteropExport& details, const RecordForExport& source_record) {
+void CheckExports::write_interop_export(const InteropExport& details, const RecordForExport& source) {
     const OperationScope scope(details.operation);
-    const RecordForExport* source = &source_record;
     const auto destination =
         choose_export_destination(m_context, {details.operation,
-                                              record_name_or_manifest(*source->record) + details.name_suffix,
+                                              record_name_or_manifest(*source.record) + details.name_suffix,
                                               details.filter,
                                               {}});
     if (!destination) {
         return;
     }
     try {
-        details.write(*source->record, destination->path, destination->overwrite, source->protected_folder);
+        details.write(*source.record, destination->path, destination->overwrite, source.protected_folder);
     } catch (const ManifestInteropExportError& error) {
         m_context.show_error(details.failure_prefix + error.message(), std::current_exception());
         return;

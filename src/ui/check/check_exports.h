@@ -24,7 +24,9 @@ QStringList receipt_enabled_check_labels(const ProfileRules& rules);
 
 // The exports of the Check page's completed check: issues CSV, PDF receipt (on its worker), saved record,
 // check HTML report, and the record inventory CSV and SHA-256 checksums. Each action does nothing while
-// the window is busy, and is re-checked against the current result after its save dialog.
+// the window is busy, and is re-checked against the current result after its save dialog. Hashing a
+// record never happens on the GUI thread: "Save Record", and the interoperability exports when no record
+// was saved or chosen yet, run a RecordSaveWorker with the page's progress and "Cancel".
 class CheckExports final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CheckExports)

@@ -80,8 +80,6 @@ public:
     void mark_complete();
     // Copies the progress (and the status text when asked) into the owner's panel.
     void sync_owned(bool include_status = false);
-    // The clock the rate and time left are measured on; tests give their own.
-    void set_clock(ProgressClock clock) { m_rate = ProgressRate(std::move(clock)); }
 
 private:
     struct Panel {
