@@ -19,6 +19,7 @@
 #include "workflows/audit_worker.h"
 #include "workflows/check_request.h"
 #include "workflows/coverage_display.h"
+#include "workflows/record_save_worker.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -51,8 +52,8 @@ Sha256Manifest hash_record(const AuditWorkerResult& result) {
     TerminalProgress progress(stderr_is_terminal());
     Sha256Manifest manifest;
     const auto report = [&board](const ManifestProgressSnapshot& snapshot) {
-        board.post(WorkflowProgress{
-            u"hash_manifest"_s, u"Hashing files"_s, {}, true, snapshot.hashed_files, snapshot.total_files});
+        board.post(record_hashing_progress(snapshot.hashed_files, snapshot.total_files, snapshot.hashed_bytes,
+                                           snapshot.total_bytes));
     };
     try {
         run_in_background(

@@ -28,6 +28,7 @@
 #include "workflows/manifest_compare_worker.h"
 #include "workflows/manifest_verify_worker.h"
 #include "workflows/recipient_report.h"
+#include "workflows/record_save_worker.h"
 #include "workflows/verification_coverage.h"
 #include "workflows/verify_service.h"
 
@@ -109,12 +110,8 @@ int run_record(const QStringList& arguments) {
                 throw Error(*problem);
             }
             const auto report = [&board](const ManifestProgressSnapshot& snapshot) {
-                board.post(WorkflowProgress{u"hash_manifest"_s,
-                                            u"Hashing files"_s,
-                                            {},
-                                            true,
-                                            snapshot.hashed_files,
-                                            snapshot.total_files});
+                board.post(record_hashing_progress(snapshot.hashed_files, snapshot.total_files,
+                                                   snapshot.hashed_bytes, snapshot.total_bytes));
             };
             manifest = build_manifest(inventory, line.value(u"name"_s).value_or(QString()), interrupted,
                                       DEFAULT_HASH_CHUNK_SIZE, report);

@@ -64,15 +64,20 @@ bool stderr_is_terminal() {
 #endif
 }
 
-QString progress_line(const WorkflowProgress& payload, int width) {
+QString progress_line(const WorkflowProgress& payload, int width, const ProgressRate* rate) {
     QString line;
     if (payload.determinate && payload.total > 0) {
         const qint64 current = std::clamp<qint64>(payload.current, 0, payload.total);
-        const int filled = static_cast<int>(current * kBarWidth / payload.total);
-        const int percent = static_cast<int>(current * 100 / payload.total);
+        const double done = payload.fraction_done();
+        const int filled = static_cast<int>(done * kBarWidth);
+        const int percent = static_cast<int>(done * 100);
         line = u"["_s + QString(filled, u'#') + QString(kBarWidth - filled, u'-') + u"] "_s +
                QString::number(percent).rightJustified(3) + u"% "_s + payload.stage_label + u" "_s +
                QString::number(current) + u"/"_s + QString::number(payload.total);
+        const ProgressRate unmeasured;
+        if (const QString bytes = byte_progress_text(payload, rate ? *rate : unmeasured); !bytes.isEmpty()) {
+            line += u", "_s + bytes;
+        }
     } else {
         line = payload.stage_label;
         if (!payload.detail.isEmpty()) {
@@ -98,7 +103,8 @@ void TerminalProgress::show(const WorkflowProgress& payload) {
     if (!m_enabled) {
         return;
     }
-    write_stderr("\r\x1b[K" + progress_line(payload, terminal_width()).toUtf8());
+    m_rate.observe(payload);
+    write_stderr("\r\x1b[K" + progress_line(payload, terminal_width(), &m_rate).toUtf8());
     m_drawn = true;
 }
 

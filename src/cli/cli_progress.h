@@ -1,5 +1,6 @@
 #pragma once
 
+#include "workflows/progress_rate.h"
 #include "workflows/workflow_progress.h"
 
 #include <QMutex>
@@ -25,8 +26,9 @@ private:
 // True when standard error is an interactive terminal.
 bool stderr_is_terminal();
 
-// One self-rewriting status line on standard error: a bar for determinate stages (hashing), the
-// stage label and detail otherwise. Draws nothing unless enabled.
+// One self-rewriting status line on standard error: a bar for determinate stages (hashing), with the
+// bytes, rate and time left where the stage counts bytes; the stage label and detail otherwise. Draws
+// nothing unless enabled.
 class TerminalProgress {
 public:
     explicit TerminalProgress(bool enabled);
@@ -41,9 +43,11 @@ public:
 private:
     bool m_enabled;
     bool m_drawn = false;
+    ProgressRate m_rate;
 };
 
-// The line as drawn for a terminal `width` columns wide (without the carriage return).
-QString progress_line(const WorkflowProgress& payload, int width);
+// The line as drawn for a terminal `width` columns wide (without the carriage return); `rate`, when
+// given, has seen the payload already. The percentage and bar follow the bytes where they are counted.
+QString progress_line(const WorkflowProgress& payload, int width, const ProgressRate* rate = nullptr);
 
 } // namespace norvale::cli

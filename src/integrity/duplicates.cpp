@@ -138,15 +138,31 @@ DuplicateDetectionResult detect_exact_duplicates(const ScanInventory& inventory,
     ProgressEmitter progress(progress_callback, std::max<qint64>(progress_every, 1));
 
     const auto groups = candidate_groups(inventory);
+    qint64 candidate_bytes = 0;
     for (const auto& group : groups) {
         result.candidate_file_count += static_cast<qint64>(group.size());
+        for (const FileRecord* file : group) {
+            candidate_bytes += file->size_bytes;
+        }
     }
 
     HashingPathStats stats;
-    const auto snapshot = [&] {
-        return DuplicateProgressSnapshot{result.candidate_file_count, result.processed_candidate_count,
-                                         result.hashed_file_count, result.hashed_total_bytes};
+    qint64 processed_bytes = 0;
+    const auto snapshot = [&](qint64 within_file = 0) {
+        return DuplicateProgressSnapshot{result.candidate_file_count,
+                                         result.processed_candidate_count,
+                                         result.hashed_file_count,
+                                         result.hashed_total_bytes,
+                                         candidate_bytes,
+                                         processed_bytes + within_file};
     };
+    ByteProgress within_file;
+    if (progress_callback) {
+        // Always passed on: the emitter's throttle counts files, and these come once per few MB.
+        within_file = [&](qint64 bytes_so_far) {
+            progress.emit_progress(snapshot(bytes_so_far), true);
+        };
+    }
     const auto take_path_counts = [&](DuplicateDetectionResult& target) {
         target.hashed_fast_path_count =
             stats.fast_path_no_cancel_count + stats.fast_path_small_with_cancel_count;
@@ -173,6 +189,7 @@ DuplicateDetectionResult detect_exact_duplicates(const ScanInventory& inventory,
     const auto report_problem = [&](const FileRecord& file, const QString& message) {
         findings.push_back(hashing_error_issue(rule_id, file.relative_path, message));
         ++result.processed_candidate_count;
+        processed_bytes += file.size_bytes;
         progress.emit_progress(snapshot(), false);
     };
 
@@ -222,7 +239,7 @@ DuplicateDetectionResult detect_exact_duplicates(const ScanInventory& inventory,
                     return cancelled_result(file->relative_path);
                 }
                 digest = digest_open_file(*opened, chunk_size, cancel_check,
-                                          file->size_bytes <= SMALL_FILE_HASH_THRESHOLD, &stats);
+                                          file->size_bytes <= SMALL_FILE_HASH_THRESHOLD, &stats, within_file);
             } catch (const HashingCancelledError&) {
                 return cancelled_result(file->relative_path);
             } catch (const FileSystemError& read_error) {
@@ -251,6 +268,7 @@ DuplicateDetectionResult detect_exact_duplicates(const ScanInventory& inventory,
             ++result.hashed_file_count;
             result.hashed_total_bytes += file->size_bytes;
             ++result.processed_candidate_count;
+            processed_bytes += file->size_bytes;
             progress.emit_progress(snapshot(), false);
             by_content[{file->size_bytes, std::move(digest.sha256)}].push_back(file->relative_path);
         }

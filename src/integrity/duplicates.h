@@ -43,6 +43,8 @@ struct DuplicateProgressSnapshot {
     qint64 processed_candidate_count = 0;
     qint64 hashed_file_count = 0;
     qint64 hashed_total_bytes = 0;
+    qint64 candidate_total_bytes = 0; // scanned sizes of every candidate
+    qint64 processed_bytes = 0; // of the candidates processed, and as far as the file being read has come
 
     bool operator==(const DuplicateProgressSnapshot& other) const = default;
 };

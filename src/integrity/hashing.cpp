@@ -40,7 +40,7 @@ qint64 read_some(detail::OpenedFile& file, char* data, qint64 max_size) {
     return count;
 }
 
-qint64 read_and_digest(detail::OpenedFile& file, Sha256& digest,
+qint64 read_and_digest(detail::OpenedFile& file, Sha256& digest, const ByteProgress& on_bytes,
                        qint64 chunk_size = std::numeric_limits<qint64>::max(),
                        const CancelCheck& cancel_check = {}) {
     const auto read = [&file](char* data, qint64 max_size) {
@@ -54,13 +54,15 @@ qint64 read_and_digest(detail::OpenedFile& file, Sha256& digest,
             }
         };
     }
-    return digest_reads(digest, read_buffer(), kReadBufferSize, read, chunk_size, before_chunk);
+    ReadProgress progress;
+    progress.report = on_bytes;
+    return digest_reads(digest, read_buffer(), kReadBufferSize, read, chunk_size, before_chunk, progress);
 }
 
 } // namespace
 
 FileDigest digest_open_file(detail::OpenedFile& file, qint64 chunk_size, const CancelCheck& cancel_check,
-                            bool small, HashingPathStats* path_stats) {
+                            bool small, HashingPathStats* path_stats, const ByteProgress& on_bytes) {
     if (chunk_size <= 0) {
         throw HashingValueError(u"chunk_size must be > 0"_s);
     }
@@ -72,12 +74,12 @@ FileDigest digest_open_file(detail::OpenedFile& file, qint64 chunk_size, const C
     // A one-pass digest is counted once it succeeded; a chunked one as soon as it starts, so a
     // cancelled read still shows up.
     if (!cancel_check) {
-        result.bytes_read = read_and_digest(file, digest);
+        result.bytes_read = read_and_digest(file, digest, on_bytes);
         if (path_stats) {
             ++path_stats->fast_path_no_cancel_count;
         }
     } else if (small) {
-        result.bytes_read = read_and_digest(file, digest);
+        result.bytes_read = read_and_digest(file, digest, on_bytes);
         if (path_stats) {
             ++path_stats->fast_path_small_with_cancel_count;
         }
@@ -85,7 +87,7 @@ FileDigest digest_open_file(detail::OpenedFile& file, qint64 chunk_size, const C
         if (path_stats) {
             ++path_stats->chunked_cancellable_count;
         }
-        result.bytes_read = read_and_digest(file, digest, chunk_size, cancel_check);
+        result.bytes_read = read_and_digest(file, digest, on_bytes, chunk_size, cancel_check);
     }
     result.sha256 = digest.finish_hex();
     return result;

@@ -3,6 +3,7 @@
 #include "core/file_reading.h"
 #include "core/scanner.h"
 #include "support/error.h"
+#include "support/sha256.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -54,10 +55,14 @@ struct FileDigest {
     qint64 bytes_read = 0;
 };
 
+// Told the bytes of the file being digested read so far (see ReadProgress); unset: nothing is told.
+using ByteProgress = std::function<void(qint64 bytes_so_far)>;
+
 // Digests an open file: in one pass without a cancel test or when `small`, otherwise in chunks of
-// `chunk_size` bytes with a cancel test before each. Counts the reading path in `path_stats`.
-// Throws HashingCancelledError, or FileSystemError with the OS error number on a failed read.
+// `chunk_size` bytes with a cancel test before each. Counts the reading path in `path_stats` and
+// tells `on_bytes` how far the read has come. Throws HashingCancelledError, or FileSystemError with
+// the OS error number on a failed read.
 FileDigest digest_open_file(detail::OpenedFile& file, qint64 chunk_size, const CancelCheck& cancel_check,
-                            bool small, HashingPathStats* path_stats);
+                            bool small, HashingPathStats* path_stats, const ByteProgress& on_bytes = {});
 
 } // namespace norvale

@@ -148,6 +148,11 @@ Sha256Manifest build_manifest(const ScanInventory& inventory, const QString& pac
 
     const qint64 every = std::max<qint64>(progress_every, 1);
     const qint64 total = static_cast<qint64>(files.size());
+    qint64 total_bytes = 0;
+    for (const FileRecord* file : files) {
+        total_bytes += file->size_bytes;
+    }
+    qint64 done_bytes = 0;
     qint64 last_reported = 0;
     const auto report = [&](qint64 hashed, bool force) {
         if (!progress_callback) {
@@ -157,8 +162,17 @@ Sha256Manifest build_manifest(const ScanInventory& inventory, const QString& pac
             return;
         }
         last_reported = hashed;
-        progress_callback(ManifestProgressSnapshot{MANIFEST_GENERATION_PHASE, hashed, total});
+        progress_callback(
+            ManifestProgressSnapshot{MANIFEST_GENERATION_PHASE, hashed, total, done_bytes, total_bytes});
     };
+    ByteProgress within_file;
+    if (progress_callback) {
+        within_file = [&](qint64 bytes_so_far) {
+            progress_callback(ManifestProgressSnapshot{MANIFEST_GENERATION_PHASE,
+                                                       static_cast<qint64>(manifest.files.size()), total,
+                                                       done_bytes + bytes_so_far, total_bytes});
+        };
+    }
 
     report(0, true);
     manifest.files.reserve(files.size());
@@ -169,8 +183,9 @@ Sha256Manifest build_manifest(const ScanInventory& inventory, const QString& pac
         if (cancel_check && cancel_check()) {
             throw ManifestCancelledError(u"Manifest generation cancelled."_s);
         }
-        QString digest = hasher.take(i, cancel_check, path_stats);
+        QString digest = hasher.take(i, cancel_check, path_stats, within_file);
         const FileRecord* file = files[i];
+        done_bytes += file->size_bytes;
         manifest.files.push_back(ManifestEntry{file->relative_path, file->size_bytes, std::move(digest)});
         report(static_cast<qint64>(manifest.files.size()), false);
     }

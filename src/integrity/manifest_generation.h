@@ -21,6 +21,8 @@ struct ManifestProgressSnapshot {
     QString phase = MANIFEST_GENERATION_PHASE;
     qint64 hashed_files = 0;
     qint64 total_files = 0;
+    qint64 hashed_bytes = 0; // of the files hashed, and as far as the file being read has come
+    qint64 total_bytes = 0;  // scanned sizes of every file to hash
 
     bool operator==(const ManifestProgressSnapshot& other) const = default;
 };
@@ -44,7 +46,8 @@ std::optional<QString> record_size_problem(const ScanInventory& inventory, const
 // root folder's name (the root path with forward slashes for a drive root). Each file must still
 // be the one the scan saw; a single changed, unreadable or cancelled file fails the whole call.
 // Throws ManifestGenerationError or ManifestCancelledError. `path_stats`, when given, counts the
-// reading paths of the shared hashing routine.
+// reading paths of the shared hashing routine. Progress is reported every `progress_every` files and
+// from within large files as they are read.
 Sha256Manifest build_manifest(const ScanInventory& inventory, const QString& package_name = {},
                               const CancelCheck& cancel_check = {},
                               qint64 chunk_size = DEFAULT_HASH_CHUNK_SIZE,

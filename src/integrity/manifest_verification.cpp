@@ -170,6 +170,10 @@ ManifestVerificationResult verify_manifest(const QString& package_root, const Sh
         }
     }
     const auto hash_target_total = static_cast<qint64>(hash_targets.size());
+    qint64 hash_target_bytes = 0;
+    for (const FileRecord* target : hash_targets) {
+        hash_target_bytes += target->size_bytes;
+    }
     for (std::size_t i = 0; i < actual_files.size(); ++i) {
         if (!file_paired[i]) {
             result.unexpected_files.push_back(actual_files[i]->relative_path);
@@ -188,6 +192,13 @@ ManifestVerificationResult verify_manifest(const QString& package_root, const Sh
     const qint64 every = std::max<qint64>(progress_every, 1);
     qint64 entries_checked = 0;
     qint64 last_reported_hashed = 0;
+    const auto send = [&](qint64 bytes_done) {
+        progress_callback(VerificationProgressSnapshot{
+            MANIFEST_VERIFICATION_PHASE, entries_checked, result.expected_file_count, hash_target_total,
+            result.hashed_file_count, result.hashed_file_count, result.hashed_total_bytes,
+            result.actual_file_count, result.actual_directory_count,
+            static_cast<qint64>(result.scan_issues.size()), hash_target_bytes, bytes_done});
+    };
     const auto report = [&](bool force) {
         if (!progress_callback) {
             return;
@@ -197,12 +208,14 @@ ManifestVerificationResult verify_manifest(const QString& package_root, const Sh
             return;
         }
         last_reported_hashed = result.hashed_file_count;
-        progress_callback(VerificationProgressSnapshot{
-            MANIFEST_VERIFICATION_PHASE, entries_checked, result.expected_file_count, hash_target_total,
-            result.hashed_file_count, result.hashed_file_count, result.hashed_total_bytes,
-            result.actual_file_count, result.actual_directory_count,
-            static_cast<qint64>(result.scan_issues.size())});
+        send(result.hashed_total_bytes);
     };
+    ByteProgress within_file;
+    if (progress_callback) {
+        within_file = [&](qint64 bytes_so_far) {
+            send(result.hashed_total_bytes + bytes_so_far);
+        };
+    }
 
     report(true);
     // Helpers start only now: whatever the first report's receiver does happens before any read.
@@ -227,7 +240,7 @@ ManifestVerificationResult verify_manifest(const QString& package_root, const Sh
             report(false);
             continue;
         }
-        QString digest = hasher.take(next_target++, cancel_check, &stats);
+        QString digest = hasher.take(next_target++, cancel_check, &stats, within_file);
         ++result.hashed_file_count;
         result.hashed_total_bytes += file->size_bytes;
         report(false);

@@ -80,6 +80,8 @@ struct VerificationProgressSnapshot {
     qint64 actual_file_count = 0;
     qint64 actual_directory_count = 0;
     qint64 scan_issue_count = 0;
+    qint64 hash_target_bytes = 0; // scanned sizes of the files to hash
+    qint64 bytes_done = 0;        // hashed_total_bytes and as far as the file being read has come
 
     bool operator==(const VerificationProgressSnapshot& other) const = default;
 };

@@ -101,7 +101,7 @@ QString error_description(const FileSystemError& error) {
 
 QString hash_scanned_file_stably(detail::BeneathOpener& opener, const FileRecord& file, qint64 chunk_size,
                                  const CancelCheck& cancel_check, HashingPathStats* path_stats,
-                                 StableHashPurpose purpose) {
+                                 StableHashPurpose purpose, const ByteProgress& on_bytes) {
     const StableHash check(file, purpose);
     if (cancel_check && cancel_check()) {
         check.cancelled();
@@ -122,7 +122,7 @@ QString hash_scanned_file_stably(detail::BeneathOpener& opener, const FileRecord
     FileDigest digest;
     try {
         digest = digest_open_file(*opened, chunk_size, cancel_check,
-                                  file.size_bytes <= SMALL_FILE_HASH_THRESHOLD, path_stats);
+                                  file.size_bytes <= SMALL_FILE_HASH_THRESHOLD, path_stats, on_bytes);
     } catch (const HashingCancelledError&) {
         check.cancelled();
     } catch (const FileSystemError& read_error) {

@@ -20,10 +20,10 @@ enum class StableHashPurpose {
 // scanned folder with no link followed (`opener`), read to its end, and must be the same file
 // (identity, size, modification and change times) as the scan recorded when opened and after
 // reading; the path must still name it afterwards, and exactly the scanned number of bytes must
-// have been read. Throws the purpose's error class with the file's relative path in the message,
-// or ManifestCancelledError.
+// have been read. `on_bytes` is told how far the read has come. Throws the purpose's error class
+// with the file's relative path in the message, or ManifestCancelledError.
 QString hash_scanned_file_stably(detail::BeneathOpener& opener, const FileRecord& file, qint64 chunk_size,
                                  const CancelCheck& cancel_check, HashingPathStats* path_stats,
-                                 StableHashPurpose purpose);
+                                 StableHashPurpose purpose, const ByteProgress& on_bytes = {});
 
 } // namespace norvale

@@ -95,10 +95,10 @@ bool StableHashAhead::hash_next(detail::BeneathOpener& opener) {
 }
 
 QString StableHashAhead::take(std::size_t index, const CancelCheck& cancel_check,
-                              HashingPathStats* path_stats) {
+                              HashingPathStats* path_stats, const ByteProgress& on_bytes) {
     if (!shareable(index) || claim(index)) {
         return hash_scanned_file_stably(m_caller_opener, *m_files[index], m_chunk_size, cancel_check,
-                                        path_stats, m_purpose);
+                                        path_stats, m_purpose, on_bytes);
     }
     Slot& slot = m_slots[index];
     // A helper has it: hash later files meanwhile rather than wait idle.

@@ -40,8 +40,10 @@ public:
     // thread could be had.
     void start();
 
-    // The digest of files[index], each index taken once.
-    QString take(std::size_t index, const CancelCheck& cancel_check, HashingPathStats* path_stats);
+    // The digest of files[index], each index taken once. `on_bytes` hears of the reading of a file
+    // the caller hashes itself (every large one); a file a helper hashed was read already.
+    QString take(std::size_t index, const CancelCheck& cancel_check, HashingPathStats* path_stats,
+                 const ByteProgress& on_bytes = {});
 
 private:
     enum SlotState : int { Open, Claimed, Done };

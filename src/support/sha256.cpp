@@ -6,6 +6,7 @@
 #include <openssl/opensslv.h>
 
 #include <algorithm>
+#include <limits>
 #include <new>
 #include <stdexcept>
 
@@ -92,8 +93,11 @@ QString Sha256::hex_of(const QByteArray& data) {
 }
 
 qint64 digest_reads(Sha256& digest, char* buffer, qint64 buffer_size, const ReadBlock& read,
-                    qint64 chunk_size, const std::function<void()>& before_chunk) {
+                    qint64 chunk_size, const std::function<void()>& before_chunk,
+                    const ReadProgress& progress) {
     qint64 total = 0;
+    const qint64 step = std::max<qint64>(progress.step, 1);
+    qint64 next_report = progress.report ? step : std::numeric_limits<qint64>::max();
     for (;;) {
         if (before_chunk) {
             before_chunk();
@@ -115,6 +119,10 @@ qint64 digest_reads(Sha256& digest, char* buffer, qint64 buffer_size, const Read
             digest.update(buffer, static_cast<std::size_t>(count));
             remaining -= count;
             total += count;
+            if (total >= next_report) {
+                next_report = total + step;
+                progress.report(total);
+            }
         }
         if (remaining == chunk_size) {
             return total;

@@ -46,6 +46,8 @@ WorkflowProgress hashing_progress(const DuplicateProgressSnapshot& snapshot) {
         .determinate = true,
         .current = snapshot.processed_candidate_count,
         .total = snapshot.candidate_file_count,
+        .bytes_done = snapshot.processed_bytes,
+        .bytes_total = snapshot.candidate_total_bytes,
     };
 }
 

@@ -88,6 +88,8 @@ Sha256Manifest hash_side(const Side& side, const ScanInventory& inventory, const
             snapshot.determinate = true;
             snapshot.current = hashed.hashed_files;
             snapshot.total = hashed.total_files;
+            snapshot.bytes_done = hashed.hashed_bytes;
+            snapshot.bytes_total = hashed.total_bytes;
             snapshot.detail = u"Hashing Folder %1 files: %2/%3"_s.arg(side.letter)
                                   .arg(hashed.hashed_files)
                                   .arg(hashed.total_files);
@@ -121,6 +123,8 @@ WorkflowProgress live_compare_progress_payload(const LiveCompareProgressSnapshot
         payload.determinate = snapshot.determinate;
         payload.current = snapshot.current;
         payload.total = snapshot.total;
+        payload.bytes_done = snapshot.bytes_done;
+        payload.bytes_total = snapshot.bytes_total;
     } else {
         if (payload.stage_key.isEmpty()) {
             payload.stage_key = u"compare_live"_s;

@@ -39,6 +39,8 @@ struct LiveCompareProgressSnapshot {
     bool determinate = false;
     qint64 current = 0;
     qint64 total = 0;
+    qint64 bytes_done = 0; // the hashing phases: bytes read and to read
+    qint64 bytes_total = 0;
     QString detail = QStringLiteral("Working...");
     std::optional<qint64> discovered_files = std::nullopt; // the "_complete" phases only
     std::optional<qint64> discovered_directories = std::nullopt;

@@ -96,7 +96,8 @@ ManifestWorkerResultPtr ManifestVerifyWorker::execute() {
                     .arg(snapshot.hash_target_total)
                     .arg(snapshot.actual_file_count)
                     .arg(snapshot.hashed_file_count),
-                true, snapshot.hash_target_processed, snapshot.hash_target_total});
+                true, snapshot.hash_target_processed, snapshot.hash_target_total, snapshot.bytes_done,
+                snapshot.hash_target_bytes});
             return;
         }
         send_progress(WorkflowProgress{

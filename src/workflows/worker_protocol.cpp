@@ -6,10 +6,19 @@ namespace norvale {
 
 bool WorkerTerminal::request_cancel() {
     const std::lock_guard<std::mutex> guard(m_lock);
-    if (m_decided) {
+    if (m_decided || m_committing) {
         return false;
     }
     m_cancel.store(true);
+    return true;
+}
+
+bool WorkerTerminal::enter_commit() {
+    const std::lock_guard<std::mutex> guard(m_lock);
+    if (m_cancel.load()) {
+        return false;
+    }
+    m_committing = true;
     return true;
 }
 

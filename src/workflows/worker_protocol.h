@@ -45,8 +45,13 @@ class WorkerTerminal {
 public:
     enum class End { Completed, Cancelled, Failed };
 
-    // Callable from any thread. False when the run has already chosen its end.
+    // Callable from any thread. False when the run has already chosen its end, or is committing.
     bool request_cancel();
+    // Callable from the run's thread just before it makes its work permanent (moves a written file
+    // into place): false when a cancel request was accepted already, and the run must then leave
+    // everything as it was; true otherwise, and from then on cancel requests are refused, so a run
+    // never reports "cancelled" for work it has made permanent.
+    bool enter_commit();
     // Callable from any thread; what the run's cancellation points test.
     bool cancel_requested() const noexcept { return m_cancel.load(); }
     // Chooses the end once: `wanted`, or Cancelled once a cancel request was accepted. Empty when the
@@ -56,7 +61,8 @@ public:
 private:
     std::atomic<bool> m_cancel{false};
     std::mutex m_lock;
-    bool m_decided = false; // under m_lock
+    bool m_decided = false;    // under m_lock
+    bool m_committing = false; // under m_lock
 };
 
 // The message a failed run reports for the exception in flight; `unexpected` for one that carries none.

@@ -383,7 +383,9 @@ private slots:
         QCOMPARE(result.hashed_file_count, hashed);
         QCOMPARE(result.hashed_total_bytes, hashed * file_size);
         QVERIFY(!snapshots.empty());
-        QCOMPARE(snapshots.back(), (DuplicateProgressSnapshot{4, processed, hashed, hashed * file_size}));
+        // The bytes of every processed candidate count, a problem file's too; none of an unfinished read.
+        QCOMPARE(snapshots.back(), (DuplicateProgressSnapshot{4, processed, hashed, hashed * file_size,
+                                                              4 * file_size, processed * file_size}));
     }
 
     void progress_cadence_data() {

@@ -103,6 +103,44 @@ private slots:
         QCOMPARE(offset, qint64{300});
     }
 
+    // Progress comes from inside the read loop, so a single large file reports as it is read: once per
+    // step, with the bytes digested by then, and never for what is left after the last full step.
+    void read_loop_reports_bytes_within_a_file() {
+        const QByteArray data(1000, 'z');
+        const struct {
+            qint64 buffer;
+            qint64 step;
+            std::vector<qint64> expected;
+        } cases[] = {
+            {64, 300, {320, 640, 960}}, // blocks of 64: the first total at or past each step
+            {100, 250, {300, 600, 900}},
+            {1000, 300, {1000}},
+            {64, 5000, {}},
+        };
+        for (const auto& c : cases) {
+            qint64 offset = 0;
+            const auto read = [&](char* out, qint64 max_size) -> qint64 {
+                const qint64 count = std::min(max_size, qint64{data.size()} - offset);
+                std::memcpy(out, data.constData() + offset, static_cast<std::size_t>(count));
+                offset += count;
+                return count;
+            };
+            std::vector<qint64> reported;
+            ReadProgress progress;
+            progress.report = [&reported](qint64 bytes) {
+                reported.push_back(bytes);
+            };
+            progress.step = c.step;
+            std::vector<char> buffer(static_cast<std::size_t>(c.buffer));
+            Sha256 digest;
+            QCOMPARE(digest_reads(digest, buffer.data(), c.buffer, read, std::numeric_limits<qint64>::max(),
+                                  {}, progress),
+                     qint64{1000});
+            QCOMPARE(reported, c.expected);
+            QCOMPARE(digest.finish_hex(), Sha256::hex_of(data));
+        }
+    }
+
     void finish_resets_for_the_next_digest() {
         Sha256 hash;
         hash.update(QByteArray("something else"));

@@ -10,7 +10,11 @@
 #include "workflows/live_folder_compare_worker.h"
 #include "workflows/manifest_compare_worker.h"
 #include "workflows/manifest_verify_worker.h"
+#include "workflows/record_save_worker.h"
 #include "workflows/worker_protocol.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <QSignalSpy>
 #include <QTest>
@@ -140,15 +144,71 @@ private slots:
         norvale::AuditWorker check(tree.path(u"a"_s), tree.path(u"profile.json"_s));
         norvale::ManifestVerifyWorker verify(tree.path(u"a"_s), record);
         norvale::LiveFolderCompareWorker live(tree.path(u"a"_s), tree.path(u"b"_s));
+        tree.make_dir(u"out"_s);
+        norvale::RecordSaveWorker saving(
+            std::make_shared<const norvale::ScanInventory>(norvale::scan_folder(tree.path(u"a"_s))), u"a"_s,
+            norvale::RecordDestination{tree.path(u"out/a.json"_s), false, tree.path(u"a"_s)});
         const QList<std::pair<QString, Ending>> endings = {
             {u"check"_s, run_cancelled_at_first_progress(check)},
             {u"verify"_s, run_cancelled_at_first_progress(verify)},
             {u"live compare"_s, run_cancelled_at_first_progress(live)},
+            {u"save record"_s, run_cancelled_at_first_progress(saving)},
         };
         for (const auto& [name, ending] : endings) {
             QVERIFY2(ending.terminals == QStringList{u"cancelled"_s},
                      qPrintable(name + u": "_s + ending.terminals.join(u", "_s) + u" "_s + ending.message));
         }
+        QVERIFY(QDir(tree.path(u"out"_s))
+                    .isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+    }
+
+    // A record is written out of sight and moved into place only once the run can no longer be cancelled:
+    // a cancel that comes while it is written leaves no file, and one that comes after it was moved into
+    // place is refused, so "cancelled" never stands for a file that was written.
+    void a_saved_record_is_cancelled_whole_or_not_at_all() {
+        TempTree tree;
+        for (int i = 0; i < 5; ++i) {
+            tree.write_file(u"a/file%1.txt"_s.arg(i), QByteArray(100 + i, 'x'));
+        }
+        tree.make_dir(u"out"_s);
+        const auto inventory =
+            std::make_shared<const norvale::ScanInventory>(norvale::scan_folder(tree.path(u"a"_s)));
+        const auto destination = [&tree](const QString& name) {
+            return norvale::RecordDestination{tree.path(u"out/"_s + name), false, tree.path(u"a"_s)};
+        };
+
+        norvale::RecordSaveWorker writing(inventory, u"a"_s, destination(u"writing.json"_s));
+        QObject::connect(
+            &writing, &norvale::RecordSaveWorker::progress_changed, &writing,
+            [&writing](const norvale::WorkflowProgress& payload) {
+                if (payload.stage_key == u"write_record"_s) {
+                    QVERIFY(writing.request_cancel());
+                }
+            },
+            Qt::DirectConnection);
+        QSignalSpy writing_cancelled(&writing, &norvale::RecordSaveWorker::cancelled);
+        writing.run();
+        QCOMPARE(writing_cancelled.count(), 1);
+        QVERIFY(QDir(tree.path(u"out"_s))
+                    .isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+
+        norvale::RecordSaveWorker done(inventory, u"a"_s, destination(u"done.json"_s));
+        bool late_cancel_accepted = true;
+        QObject::connect(
+            &done, &norvale::RecordSaveWorker::completed, &done,
+            [&](const norvale::RecordSaveResultPtr& result) {
+                QVERIFY(QFile::exists(*result->saved_path));
+                late_cancel_accepted = done.request_cancel();
+            },
+            Qt::DirectConnection);
+        QSignalSpy done_completed(&done, &norvale::RecordSaveWorker::completed);
+        done.run();
+        QCOMPARE(done_completed.count(), 1);
+        QVERIFY(!late_cancel_accepted);
+        QCOMPARE(norvale::load_manifest(tree.path(u"out/done.json"_s)).files.size(), std::size_t(5));
+        // Byte for byte what saving the same record directly writes.
+        norvale::save_manifest(norvale::build_manifest(*inventory, u"a"_s), tree.path(u"direct.json"_s));
+        QCOMPARE(tree.read_file(u"out/done.json"_s), tree.read_file(u"direct.json"_s));
     }
 
     void saved_record_comparison_ends_once_with_its_failure() {

@@ -11,6 +11,8 @@ class TestWorkflowProgress : public QObject {
 
 private slots:
     void filter_passes_only_changed_combinations();
+    void filter_throttles_byte_only_moves();
+    void fraction_follows_bytes_where_counted();
 };
 
 void TestWorkflowProgress::filter_passes_only_changed_combinations() {
@@ -38,6 +40,46 @@ void TestWorkflowProgress::filter_passes_only_changed_combinations() {
     QCOMPARE(admitted(u"hash_duplicates"_s, u"e"_s, true, 1, 3), u"hash_duplicates e 1/3 determinate"_s);
     // Only the last payload counts: an earlier combination passes again.
     QCOMPARE(admitted(u"discover_files"_s, u"a"_s, false, 0, 0), u"discover_files a 0/0 busy"_s);
+}
+
+// A large file being read moves only the bytes: those payloads pass at most once per interval, but a
+// new file, a new stage or the last byte always pass at once.
+void TestWorkflowProgress::filter_throttles_byte_only_moves() {
+    qint64 now = 0;
+    WorkflowProgressFilter filter([&now] { return now; });
+    const auto passes = [&filter](qint64 current, qint64 bytes, const QString& key = u"hash_record"_s) {
+        return filter.admit(WorkflowProgress{key, {}, {}, true, current, 10, bytes, 1000}).has_value();
+    };
+    QVERIFY(passes(0, 0));
+    now = 40;
+    QVERIFY(!passes(0, 100)); // too soon
+    now = 99;
+    QVERIFY(!passes(0, 200));
+    now = 100;
+    QVERIFY(passes(0, 300));
+    QVERIFY(!passes(0, 300)); // nothing moved
+    now = 150;
+    QVERIFY(passes(1, 310)); // a file done
+    QVERIFY(passes(1, 310, u"write_record"_s));
+    now = 160;
+    QVERIFY(passes(1, 1000, u"write_record"_s)); // all bytes read
+    now = 500;
+    QVERIFY(!passes(1, 1000, u"write_record"_s));
+}
+
+void TestWorkflowProgress::fraction_follows_bytes_where_counted() {
+    const auto fraction = [](bool determinate, qint64 current, qint64 total, qint64 bytes,
+                             qint64 bytes_total) {
+        return WorkflowProgress{{}, {}, {}, determinate, current, total, bytes, bytes_total}.fraction_done();
+    };
+    // One file of ten done, but it held most of the bytes: the bytes decide, both ways.
+    QCOMPARE(fraction(true, 1, 10, 900, 1000), 0.9);
+    QCOMPARE(fraction(true, 9, 10, 100, 1000), 0.1);
+    // Without bytes the units decide; an indeterminate stage is nowhere; nothing to do is done.
+    QCOMPARE(fraction(true, 3, 4, 0, 0), 0.75);
+    QCOMPARE(fraction(false, 3, 4, 5, 10), 0.0);
+    QCOMPARE(fraction(true, 0, 0, 0, 0), 1.0);
+    QCOMPARE(fraction(true, 2, 2, 1500, 1000), 1.0);
 }
 
 } // namespace norvale

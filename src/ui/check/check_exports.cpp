@@ -24,6 +24,7 @@
 #include "ui/shell/page_context.h"
 #include "ui/shell/page_links.h"
 #include "workflows/recent_history_store.h"
+#include "workflows/record_save_worker.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -144,7 +145,7 @@ void CheckExports::save_record() {
         return;
     }
     m_context.operations().progress().set_owner(CHECK_PROGRESS_OWNER);
-    const OperationScope scope(u"Save Package Record"_s);
+    OperationScope scope(u"Save Package Record"_s);
     log_info(u"Package record export requested"_s, u"integrity_record_export_requested"_s);
     CompletedCheckState& state = m_page.state();
     if (!state.has_completed_check || !state.last_inventory() || state.last_package_root.isEmpty()) {
@@ -176,17 +177,9 @@ void CheckExports::save_record() {
         return;
     }
     const QString root = state.last_package_root;
-    log_info(u"Package record export started"_s, u"integrity_record_export_started"_s,
-             {{u"format"_s, u"manifest_json"_s},
-              {u"file_count"_s, static_cast<qint64>(result->inventory.files.size())}});
-    std::shared_ptr<const Sha256Manifest> record;
     try {
         // A destination that cannot be written is found before every file is hashed.
         check_manifest_destination(destination->path, destination->overwrite, root);
-        record =
-            std::make_shared<const Sha256Manifest>(build_manifest(result->inventory, folder_name_or({})));
-        state.last_saved_record_snapshot = record;
-        save_manifest(*record, destination->path, destination->overwrite, root);
     } catch (const ManifestError& error) {
         log_exception(u"Package record export failed"_s, u"integrity_record_export_failed"_s,
                       {{u"format"_s, u"manifest_json"_s},
@@ -195,22 +188,104 @@ void CheckExports::save_record() {
         m_context.show_error(u"Manifest export failed: "_s + error.message(), std::current_exception());
         return;
     }
-    const QString saved_path = absolute_path(destination->path);
-    state.last_saved_record_path = saved_path;
-    log_info(u"Package record export completed"_s, u"integrity_record_export_completed"_s,
+    log_info(u"Package record export started"_s, u"integrity_record_export_started"_s,
              {{u"format"_s, u"manifest_json"_s},
-              {u"file_count"_s, static_cast<qint64>(record->files.size())},
-              {u"destination_redacted"_s, u"yes"_s}});
-    emit m_context.links().saved_record_offered(saved_path);
-    m_context.history().remember_manifest_path(saved_path);
-    m_context.history().remember_picker_location(PickerCategory::VerifySavedRecord, saved_path, true);
-    finish_export(
-        m_context, saved_path,
-        record->not_recorded.empty()
-            ? u"Saved record exported successfully."_s
-            : u"Saved record exported. It names %1 of the folder that the check could not read."_s.arg(
-                  record->not_recorded.size() == 1 ? u"1 part"_s
-                                                   : u"%1 parts"_s.arg(record->not_recorded.size())));
+              {u"file_count"_s, static_cast<qint64>(result->inventory.files.size())}});
+    scope.hand_over();
+    start_record_worker(result, RecordRun{ExportDestinationPath{destination->path, destination->overwrite},
+                                          u"Manifest export failed: "_s,
+                                          {}});
+}
+
+void CheckExports::start_record_worker(const AuditWorkerResultPtr& result, RecordRun run) {
+    BackgroundOperations& ops = m_context.operations();
+    ops.prepare_start(OperationKind::RecordExport, u"Saving record: hashing files..."_s);
+    m_page.set_progress_shown(true);
+    std::optional<RecordDestination> destination;
+    if (run.destination) {
+        destination = RecordDestination{run.destination->path, run.destination->overwrite,
+                                        m_page.state().last_package_root};
+    }
+    auto worker =
+        std::make_unique<RecordSaveWorker>(std::shared_ptr<const ScanInventory>(result, &result->inventory),
+                                           folder_name_or({}), std::move(destination));
+    OperationCallbacks<RecordSaveResultPtr> callbacks;
+    callbacks.finished = [this, result, run = std::move(run)](const OperationOutcome& outcome) {
+        finish_record_run(result, run, outcome);
+    };
+    if (!ops.start(OperationKind::RecordExport, std::move(worker), std::move(callbacks))) {
+        // The slot still held a thread: give the window back at once.
+        ops._set_background_operation_state(false);
+        m_page.set_progress_shown(false);
+        update_current_operation(u"None"_s);
+        return;
+    }
+    // The exports and menus that follow the busy rule are locked too, not only the inputs.
+    ops._update_run_enabled();
+}
+
+void CheckExports::finish_record_run(const AuditWorkerResultPtr& result, const RecordRun& run,
+                                     const OperationOutcome& outcome) {
+    update_current_operation(u"None"_s);
+    WorkflowProgressPanels& progress = m_context.operations().progress();
+    CompletedCheckState& state = m_page.state();
+    const RecordSaveResultPtr* done = outcome.result_as<RecordSaveResultPtr>();
+    // A run that wrote its file says so, even when a cancel request came too late to stop it.
+    if (done && *done && (*done)->record) {
+        m_page.set_progress_shown(false);
+        progress.mark_complete();
+        const std::shared_ptr<const Sha256Manifest>& record = (*done)->record;
+        // Only the check the record was made of keeps it (no other can have started meanwhile).
+        const bool same_check = state.last_worker_result == result;
+        if (same_check) {
+            state.last_saved_record_snapshot = record;
+        }
+        if (!(*done)->saved_path) {
+            progress.set_status(u"Record ready."_s);
+            if (run.built) {
+                run.built(record);
+            }
+            return;
+        }
+        const QString saved_path = absolute_path(*(*done)->saved_path);
+        if (same_check) {
+            state.last_saved_record_path = saved_path;
+        }
+        log_info(u"Package record export completed"_s, u"integrity_record_export_completed"_s,
+                 {{u"format"_s, u"manifest_json"_s},
+                  {u"file_count"_s, static_cast<qint64>(record->files.size())},
+                  {u"destination_redacted"_s, u"yes"_s}});
+        progress.set_status(u"Saved record exported."_s);
+        emit m_context.links().saved_record_offered(saved_path);
+        m_context.history().remember_manifest_path(saved_path);
+        m_context.history().remember_picker_location(PickerCategory::VerifySavedRecord, saved_path, true);
+        finish_export(
+            m_context, saved_path,
+            record->not_recorded.empty()
+                ? u"Saved record exported successfully."_s
+                : u"Saved record exported. It names %1 of the folder that the check could not read."_s.arg(
+                      record->not_recorded.size() == 1 ? u"1 part"_s
+                                                       : u"%1 parts"_s.arg(record->not_recorded.size())));
+        return;
+    }
+    progress.reset();
+    if (outcome.terminal_state == TerminalState::Failed && outcome.error) {
+        m_page.set_progress_shown(false);
+        log_exception(u"Package record export failed"_s, u"integrity_record_export_failed"_s,
+                      {{u"format"_s, u"manifest_json"_s},
+                       {u"error_code"_s, IO_PATH_ERROR},
+                       {u"reason"_s, u"worker_failed"_s}},
+                      nullptr);
+        progress.set_status(u"Save Record failed."_s);
+        m_context.show_error(run.failure_prefix + *outcome.error);
+        return;
+    }
+    // Cancelled: the record was staged out of sight at most, and is gone with the run. The panel keeps
+    // saying so until the next run.
+    log_info(u"Package record export cancelled"_s, u"integrity_record_export_cancelled"_s,
+             {{u"format"_s, u"manifest_json"_s}});
+    progress.set_status(run.destination ? u"Save Record cancelled. No saved record was written."_s
+                                        : u"Making the record was cancelled. Nothing was exported."_s);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -289,12 +364,6 @@ std::optional<CheckExports::RecordForExport> CheckExports::obtain_record(const Q
             state.last_saved_record_snapshot = record;
             return RecordForExport{record, check_folder()};
         }
-        if (state.has_completed_check && state.last_inventory() && !state.last_package_root.isEmpty()) {
-            auto record = std::make_shared<const Sha256Manifest>(
-                build_manifest(*state.last_inventory(), folder_name_or({})));
-            state.last_saved_record_snapshot = record;
-            return RecordForExport{record, state.last_package_root};
-        }
         const QString chosen = m_context.dialogs().choose_open_file(
             &m_context.window_widget(),
             FileDialogRequest{u"Choose Saved Record"_s, saved_record_start_dir(m_context),
@@ -344,21 +413,43 @@ void CheckExports::save_interop_export(const InteropExport& details) {
         return;
     }
     m_context.operations().progress().set_owner(CHECK_PROGRESS_OWNER);
+    const CompletedCheckState& state = m_page.state();
+    const bool record_known =
+        state.last_saved_record_snapshot ||
+        (!state.last_saved_record_path.isEmpty() && QFileInfo::exists(state.last_saved_record_path));
+    if (!record_known && state.has_completed_check && state.last_inventory() &&
+        !state.last_package_root.isEmpty()) {
+        // The check's folder is hashed on a worker first; the export goes on once the record is made.
+        update_current_operation(details.operation);
+        start_record_worker(
+            state.last_worker_result,
+            RecordRun{
+                std::nullopt, details.failure_prefix,
+                [this, details](const std::shared_ptr<const Sha256Manifest>& record) {
+                    write_interop_export(details, RecordForExport{record, m_page.state().last_package_root});
+                }});
+        return;
+    }
     const OperationScope scope(details.operation);
     const std::optional<RecordForExport> source = obtain_record(details.failure_prefix);
     if (!source) {
         return;
     }
+    write_interop_export(details, *source);
+}
+
+void CheckExports::write_interop_export(const InteropExport& details, const RecordForExport& source) {
+    const OperationScope scope(details.operation);
     const auto destination =
         choose_export_destination(m_context, {details.operation,
-                                              record_name_or_manifest(*source->record) + details.name_suffix,
+                                              record_name_or_manifest(*source.record) + details.name_suffix,
                                               details.filter,
                                               {}});
     if (!destination) {
         return;
     }
     try {
-        details.write(*source->record, destination->path, destination->overwrite, source->protected_folder);
+        details.write(*source.record, destination->path, destination->overwrite, source.protected_folder);
     } catch (const ManifestInteropExportError& error) {
         m_context.show_error(details.failure_prefix + error.message(), std::current_exception());
         return;

@@ -15,6 +15,7 @@
 namespace norvale {
 
 class CheckPage;
+struct OperationOutcome;
 class PageContext;
 
 // Receipt label of each present and enabled rule of `rules`, in the rule set's order; "None enabled"
@@ -23,7 +24,9 @@ QStringList receipt_enabled_check_labels(const ProfileRules& rules);
 
 // The exports of the Check page's completed check: issues CSV, PDF receipt (on its worker), saved record,
 // check HTML report, and the record inventory CSV and SHA-256 checksums. Each action does nothing while
-// the window is busy, and is re-checked against the current result after its save dialog.
+// the window is busy, and is re-checked against the current result after its save dialog. Hashing a
+// record never happens on the GUI thread: "Save Record", and the interoperability exports when no record
+// was saved or chosen yet, run a RecordSaveWorker with the page's progress and "Cancel".
 class CheckExports final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CheckExports)
@@ -43,6 +46,10 @@ public:
     bool pdf_export_active() const { return m_active_pdf_run.has_value(); }
 
 private:
+    struct ExportDestinationPath {
+        QString path;
+        bool overwrite = false;
+    };
     struct RecordForExport {
         std::shared_ptr<const Sha256Manifest> record;
         std::optional<QString> protected_folder;
@@ -62,6 +69,17 @@ private:
     void save_interop_export(const InteropExport& details);
     PdfReceiptInput receipt_input() const;
     void start_pdf_worker(const PdfReceiptData& data, const QString& destination, bool overwrite);
+    // What a Save Record run ends with: a record written to a destination, or, for the interoperability
+    // exports, a record made to go on with (`built`).
+    struct RecordRun {
+        std::optional<ExportDestinationPath> destination;
+        QString failure_prefix;
+        std::function<void(const std::shared_ptr<const Sha256Manifest>&)> built;
+    };
+    void start_record_worker(const AuditWorkerResultPtr& result, RecordRun run);
+    void finish_record_run(const AuditWorkerResultPtr& result, const RecordRun& run,
+                           const OperationOutcome& outcome);
+    void write_interop_export(const InteropExport& details, const RecordForExport& source);
     void finish_pdf_run(const std::optional<QString>& destination);
     QString folder_name_or(const QString& fallback) const;
 

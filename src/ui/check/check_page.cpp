@@ -94,6 +94,10 @@ QLineEdit* CheckPage::profile_field() const {
     return m_inputs->profile_field();
 }
 
+void CheckPage::set_progress_shown(bool shown) {
+    m_inputs->set_progress_shown(shown);
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Building and wiring
 
@@ -178,6 +182,7 @@ void CheckPage::register_controls() {
         ops.register_control(action, LockRule{true, true, {}, RunRefresh::DisabledWhileBusy});
     }
     ops.register_cancel_control(OperationKind::Check, m_inputs->cancel_button());
+    ops.register_cancel_control(OperationKind::RecordExport, m_inputs->cancel_button());
 }
 
 void CheckPage::connect_panels() {

@@ -42,6 +42,8 @@ public:
     CheckExports& exports() const { return *m_exports; }
     QLineEdit* folder_field() const;
     QLineEdit* profile_field() const;
+    // The progress panel beside "Run Check" and "Cancel", which a check and a Save Record use.
+    void set_progress_shown(bool shown);
 
     // "Run Check".
     void _start_audit();

@@ -39,8 +39,9 @@ BackgroundOperations::BackgroundOperations(PageContext& context)
     , m_context(context)
     , m_thread_owner(&context.window_widget()) {
     register_workflow_metatypes();
-    for (const OperationKind kind : {OperationKind::Check, OperationKind::Verification,
-                                     OperationKind::Comparison, OperationKind::PdfExport}) {
+    for (const OperationKind kind :
+         {OperationKind::Check, OperationKind::Verification, OperationKind::Comparison,
+          OperationKind::PdfExport, OperationKind::RecordExport}) {
         m_slots[static_cast<std::size_t>(kind)] = std::make_unique<OperationSlot>(kind);
     }
     m_progress.set_compare_mode_name_source([this] {
@@ -58,7 +59,8 @@ bool BackgroundOperations::is_busy() const {
     return slot(OperationKind::Check).thread_running() ||
            (verification.holds_thread() && verification.active_run_id()) || verification.thread_running() ||
            slot(OperationKind::Comparison).thread_running() ||
-           slot(OperationKind::PdfExport).thread_running();
+           slot(OperationKind::PdfExport).thread_running() ||
+           slot(OperationKind::RecordExport).thread_running();
 }
 
 bool BackgroundOperations::can_start(OperationKind kind) const {
@@ -67,7 +69,8 @@ bool BackgroundOperations::can_start(OperationKind kind) const {
 
 bool BackgroundOperations::background_operation_in_flight() const {
     return slot(OperationKind::Verification).holds_thread() ||
-           slot(OperationKind::Comparison).holds_thread() || slot(OperationKind::PdfExport).holds_thread();
+           slot(OperationKind::Comparison).holds_thread() || slot(OperationKind::PdfExport).holds_thread() ||
+           slot(OperationKind::RecordExport).holds_thread();
 }
 
 bool BackgroundOperations::check_in_flight() const {
@@ -78,6 +81,7 @@ QString BackgroundOperations::progress_owner_for(OperationKind kind) {
     switch (kind) {
     case OperationKind::Check:
     case OperationKind::PdfExport:
+    case OperationKind::RecordExport:
         return CHECK_PROGRESS_OWNER;
     case OperationKind::Verification:
         return VERIFY_PROGRESS_OWNER;
@@ -138,20 +142,22 @@ void BackgroundOperations::install_run(OperationKind kind, QThread* thread, QObj
 
 void BackgroundOperations::after_start(OperationKind kind, quint64 run_id) {
     refresh_cancel_controls();
-    if (kind != OperationKind::Verification) {
+    if (kind != OperationKind::Verification && kind != OperationKind::RecordExport) {
         return;
     }
-    // Bring the Verify page's "Cancel" into view once the page has laid out its running state.
-    QTimer::singleShot(0, this, [this, run_id] {
-        if (!slot(OperationKind::Verification).is_current_run(run_id)) {
+    const PageContext::Page page =
+        kind == OperationKind::Verification ? PageContext::VerifyPage : PageContext::CheckPage;
+    // Bring the page's "Cancel", beside its progress, into view once the page has laid out its running
+    // state.
+    QTimer::singleShot(0, this, [this, kind, page, run_id] {
+        if (!slot(kind).is_current_run(run_id)) {
             return;
         }
         for (const CancelControl& control : m_cancel_controls) {
-            if (control.kind != OperationKind::Verification || !control.button ||
-                !control.button->isEnabled()) {
+            if (control.kind != kind || !control.button || !control.button->isEnabled()) {
                 continue;
             }
-            m_context.navigate_to(PageContext::VerifyPage);
+            m_context.navigate_to(page);
             if (QScrollArea* scroll = enclosing_scroll_area(control.button)) {
                 scroll->ensureWidgetVisible(control.button, 0, 24);
             }
@@ -169,7 +175,10 @@ bool BackgroundOperations::can_cancel(OperationKind kind) const {
 void BackgroundOperations::refresh_cancel_controls() {
     std::erase_if(m_cancel_controls, [](const CancelControl& control) { return control.button.isNull(); });
     for (const CancelControl& control : m_cancel_controls) {
-        control.button->setEnabled(can_cancel(control.kind));
+        const bool any = std::ranges::any_of(m_cancel_controls, [this, &control](const CancelControl& other) {
+            return other.button == control.button && can_cancel(other.kind);
+        });
+        control.button->setEnabled(any);
     }
 }
 
@@ -179,7 +188,7 @@ void BackgroundOperations::register_cancel_control(OperationKind kind, QAbstract
     }
     m_cancel_controls.push_back({kind, button});
     connect(button, &QAbstractButton::clicked, this, [this, kind] { request_cancel(kind); });
-    button->setEnabled(can_cancel(kind));
+    refresh_cancel_controls();
 }
 
 void BackgroundOperations::register_compare_mode_control(QWidget* tabs) {
@@ -213,6 +222,9 @@ bool BackgroundOperations::request_cancel(OperationKind kind) {
         m_progress.set_status(u"Cancelling live folder comparison..."_s);
         break;
     case OperationKind::PdfExport:
+        break;
+    case OperationKind::RecordExport:
+        m_progress.set_status(u"Cancelling Save Record..."_s);
         break;
     }
     target.m_request_cancel();
@@ -262,6 +274,7 @@ bool BackgroundOperations::admit(OperationKind kind, quint64 run_id, Signal sign
     case OperationKind::Verification:
         return signal != Signal::Started && signal != Signal::Stage && signal != Signal::Progress;
     case OperationKind::Comparison:
+    case OperationKind::RecordExport:
         return signal != Signal::Stage && signal != Signal::Progress;
     case OperationKind::PdfExport:
         return true;
@@ -334,7 +347,8 @@ void BackgroundOperations::on_failed(OperationKind kind, quint64 run_id, const Q
         return;
     }
     target.m_terminal = {run_id, TerminalState::Failed};
-    if (kind == OperationKind::Verification || kind == OperationKind::Comparison) {
+    if (kind == OperationKind::Verification || kind == OperationKind::Comparison ||
+        kind == OperationKind::RecordExport) {
         target.m_pending_error = message;
         target.m_pending_result.reset();
         target.m_cancelled_mark = false;
@@ -388,6 +402,9 @@ void BackgroundOperations::on_thread_finished(OperationKind kind, QThread* threa
         break;
     case OperationKind::PdfExport:
         _cleanup_pdf_worker();
+        break;
+    case OperationKind::RecordExport:
+        cleanup_record_worker();
         break;
     }
 }
@@ -501,6 +518,22 @@ void BackgroundOperations::_cleanup_pdf_worker() {
     release(target);
     target.m_active_run_id.reset();
     target.clear_pending_outcome();
+    _set_background_operation_state(false);
+    _update_run_enabled();
+    if (callbacks.finished) {
+        callbacks.finished(outcome);
+    }
+}
+
+void BackgroundOperations::cleanup_record_worker() {
+    OperationSlot& target = slot(OperationKind::RecordExport);
+    const OperationOutcome outcome = take_outcome(target);
+    const ErasedOperationCallbacks callbacks = std::exchange(target.m_callbacks, {});
+    release(target);
+    target.m_active_run_id.reset();
+    target.m_terminal = {};
+    target.clear_pending_outcome();
+    target.m_cancel_requested = false;
     _set_background_operation_state(false);
     _update_run_enabled();
     if (callbacks.finished) {

@@ -45,12 +45,13 @@ public:
     WorkflowProgressPanels& progress() { return m_progress; }
     const WorkflowProgressPanels& progress() const { return m_progress; }
 
-    // The busy rule: the check, comparison or PDF thread runs, or the verification slot holds a thread
-    // and an active run (or its thread runs).
+    // The busy rule: the check, comparison, PDF or record thread runs, or the verification slot holds
+    // a thread and an active run (or its thread runs).
     bool is_busy() const;
     // A starter may go on: not busy, and this slot has no thread waiting for its clean-up.
     bool can_start(OperationKind kind) const;
-    // A verification, comparison or PDF export is in flight (until its clean-up): closing must wait.
+    // A verification, comparison, PDF or record export is in flight (until its clean-up): closing must
+    // wait.
     bool background_operation_in_flight() const;
     // A check is in flight (until its clean-up): closing cancels it first.
     bool check_in_flight() const;
@@ -78,7 +79,8 @@ public:
     // Controls locked while an operation runs (see LockRule).
     void register_control(QWidget* control, LockRule rule) { m_locks.add(control, std::move(rule)); }
     void register_control(QAction* control, LockRule rule) { m_locks.add(control, std::move(rule)); }
-    // A "Cancel" button of `kind`: pressing it cancels, and its enabled state follows `can_cancel`.
+    // A "Cancel" button of `kind`: pressing it cancels, and its enabled state follows `can_cancel`. One
+    // button may serve several kinds: it is enabled while any of them can be cancelled.
     void register_cancel_control(OperationKind kind, QAbstractButton* button);
     // The Compare page's mode tabs: disabled by the verification, comparison and PDF lock, and otherwise
     // enabled only while nothing runs and the comparison slot holds no thread.
@@ -128,10 +130,11 @@ private:
     void _cleanup_manifest_worker();
     void _cleanup_compare_worker();
     void _cleanup_pdf_worker();
+    void cleanup_record_worker();
 
     PageContext& m_context;
     QObject* m_thread_owner; // the window: every run's thread is its child
-    std::array<std::unique_ptr<OperationSlot>, 4> m_slots;
+    std::array<std::unique_ptr<OperationSlot>, 5> m_slots;
     WorkflowProgressPanels m_progress;
     ControlLocks m_locks;
     std::vector<CancelControl> m_cancel_controls;

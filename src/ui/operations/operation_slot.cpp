@@ -14,6 +14,8 @@ QString to_string(OperationKind kind) {
         return u"comparison"_s;
     case OperationKind::PdfExport:
         return u"pdf_export"_s;
+    case OperationKind::RecordExport:
+        return u"record_export"_s;
     }
     return {};
 }

@@ -12,9 +12,11 @@
 
 namespace norvale {
 
-// The four kinds of background operation the window runs; both comparisons share one slot.
-enum class OperationKind { Check, Verification, Comparison, PdfExport };
-QString to_string(OperationKind kind); // "check", "verification", "comparison", "pdf_export"
+// The kinds of background operation the window runs; both comparisons share one slot. A record export
+// hashes a check's folder into a saved record and writes it.
+enum class OperationKind { Check, Verification, Comparison, PdfExport, RecordExport };
+// "check", "verification", "comparison", "pdf_export", "record_export"
+QString to_string(OperationKind kind);
 
 enum class TerminalState { Unknown, Completed, Cancelled, Failed };
 QString to_string(TerminalState state); // "unknown", "completed", "cancelled", "failed"
@@ -117,7 +119,8 @@ public:
     // A terminal signal of the active run has been handled (the run is finishing).
     bool terminal_handled() const { return m_active_run_id && m_terminal.run_id == m_active_run_id; }
 
-    // Parked by the terminal handlers of verification and comparison, and by a PDF export's success.
+    // Parked by the terminal handlers of verification, comparison and record export, and by a PDF
+    // export's success.
     bool has_pending_outcome() const {
         return m_pending_result.has_value() || m_pending_error || m_cancelled_mark;
     }

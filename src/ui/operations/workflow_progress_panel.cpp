@@ -111,6 +111,7 @@ void WorkflowProgressPanels::sync_owned(bool include_status) {
 void WorkflowProgressPanels::clear_stage() {
     m_stage_key.reset();
     m_high_water_mark = 0;
+    m_rate.reset();
 }
 
 void WorkflowProgressPanels::reset() {
@@ -128,8 +129,10 @@ void WorkflowProgressPanels::mark_complete() {
 void WorkflowProgressPanels::apply(const WorkflowProgress& payload) {
     const QString key = payload.stage_key.isEmpty() ? u"working"_s : payload.stage_key;
     const QString label = payload.stage_label.isEmpty() ? u"Working"_s : payload.stage_label;
-    const qint64 current = std::max<qint64>(payload.current, 0);
-    const qint64 total = std::max<qint64>(payload.total, 0);
+    // A stage that counts bytes moves by bytes, so that a few large files do not hold the bar still.
+    const bool by_bytes = payload.counts_bytes();
+    const qint64 current = std::max<qint64>(by_bytes ? payload.bytes_done : payload.current, 0);
+    const qint64 total = std::max<qint64>(by_bytes ? payload.bytes_total : payload.total, 0);
 
     if (m_stage_key != key) {
         m_stage_key = key;
@@ -146,7 +149,12 @@ void WorkflowProgressPanels::apply(const WorkflowProgress& payload) {
     } else {
         m_progress = ProgressValue{0, 0, m_progress.value};
     }
-    set_status(payload.detail.isEmpty() ? label + u"..."_s : payload.detail);
+    m_rate.observe(payload);
+    QString status = payload.detail.isEmpty() ? label + u"..."_s : payload.detail;
+    if (const QString bytes = byte_progress_text(payload, m_rate); !bytes.isEmpty()) {
+        status += u" | "_s + bytes;
+    }
+    set_status(status);
 }
 
 void WorkflowProgressPanels::apply(const QVariant& payload) {
@@ -169,6 +177,8 @@ void WorkflowProgressPanels::apply(const QVariant& payload) {
     progress.determinate = map.value(u"determinate"_s).toBool();
     progress.current = whole_number(map.value(u"current"_s));
     progress.total = whole_number(map.value(u"total"_s));
+    progress.bytes_done = whole_number(map.value(u"bytes_done"_s));
+    progress.bytes_total = whole_number(map.value(u"bytes_total"_s));
     apply(progress);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "workflows/progress_rate.h"
 #include "workflows/workflow_progress.h"
 
 #include <QPointer>
@@ -68,7 +69,8 @@ public:
     void set_status(const QString& text);
     // Sets the progress without mirroring; it reaches the panel with the next status text.
     void set_progress(ProgressValue progress) { m_progress = progress; }
-    // Applies a worker's progress payload: bar range and position, then the status text.
+    // Applies a worker's progress payload: bar range and position (by bytes where the stage counts
+    // them), then the status text, which for such a stage adds the bytes, the rate and the time left.
     void apply(const WorkflowProgress& payload);
     // The same for a loosely typed payload: a WorkflowProgress or a key-value map; anything else is ignored.
     void apply(const QVariant& payload);
@@ -94,6 +96,7 @@ private:
     ProgressValue m_progress = IDLE_PROGRESS;
     std::optional<QString> m_stage_key;
     qint64 m_high_water_mark = 0;
+    ProgressRate m_rate;
     std::function<QString()> m_compare_mode_name;
 };
 

@@ -7,8 +7,10 @@
 #include "workflows/recent_history_store.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 using norvale::CheckExports;
@@ -118,6 +120,7 @@ private slots:
     void saved_record_goes_to_verify_and_feeds_the_interop_exports();
     void pdf_receipt_runs_on_its_worker();
     void pdf_worker_failure_shows_the_error_once();
+    void save_record_keeps_the_window_responsive_and_cancels_cleanly();
 };
 
 void TestCheckExports::each_export_writes_its_file_data() {
@@ -141,6 +144,7 @@ void TestCheckExports::each_export_writes_its_file() {
     fx.tree.make_dir(u"out"_s);
     h.dialogs->save_file_answers.push_back(destination);
     (h.page->exports().*c.action)();
+    QVERIFY(h.wait_for_record());
 
     QVERIFY2(h.take_errors().isEmpty(), qPrintable(name));
     QCOMPARE(h.dialogs->save_file_requests.size(), std::size_t(1));
@@ -179,6 +183,7 @@ void TestCheckExports::destination_inside_the_checked_folder_is_refused() {
     h.dialogs->save_file_answers.push_back(destination);
     h.dialogs->yes_no_answers.push_back(true); // the folder itself exists: the user even agrees to replace it
     (h.page->exports().*c.action)();
+    QVERIFY(h.wait_for_record());
 
     const QStringList errors = h.take_errors();
     QCOMPARE(errors.size(), 1);
@@ -211,6 +216,7 @@ void TestCheckExports::existing_destination_is_replaced_only_after_yes() {
     h.dialogs->save_file_answers.push_back(destination);
     h.dialogs->yes_no_answers.push_back(replace);
     (h.page->exports().*c.action)();
+    QVERIFY(h.wait_for_record());
 
     QCOMPARE(h.dialogs->yes_no_requests.size(), std::size_t(1));
     QCOMPARE(h.dialogs->yes_no_requests.front().title, u"Replace Existing File"_s);
@@ -247,6 +253,7 @@ void TestCheckExports::a_record_of_an_incomplete_check_is_saved_only_when_agreed
     h.dialogs->yes_no_answers.push_back(agreed);
     h.dialogs->save_file_answers.push_back(destination);
     h.page->exports().save_record();
+    QVERIFY(h.wait_for_record());
 
     QVERIFY(h.take_errors().isEmpty());
     QCOMPARE(h.dialogs->yes_no_requests.size(), std::size_t(1));
@@ -361,6 +368,7 @@ void TestCheckExports::checksums_without_a_check_ask_for_a_saved_record() {
         fx.tree.make_dir(u"records"_s);
         first.dialogs->save_file_answers.push_back(record_path);
         first.page->exports().save_record();
+        QVERIFY(first.wait_for_record());
         QVERIFY(QFile::exists(record_path));
     }
 
@@ -404,6 +412,7 @@ void TestCheckExports::saved_record_goes_to_verify_and_feeds_the_interop_exports
     const QString record_path = fx.tree.path(u"pkg.json"_s);
     h.dialogs->save_file_answers.push_back(record_path);
     h.button(u"saveRecordButton"_s)->click();
+    QVERIFY(h.wait_for_record());
     QVERIFY(h.take_errors().isEmpty());
 
     const norvale::Sha256Manifest record = norvale::load_manifest(record_path);
@@ -473,6 +482,74 @@ void TestCheckExports::pdf_worker_failure_shows_the_error_once() {
     QCOMPARE(h.window.operations().progress().status_text(), u"PDF receipt export failed."_s);
     QVERIFY(!QFile::exists(destination));
     QVERIFY(h.button(u"savePdfReceiptButton"_s)->isEnabled());
+    QCOMPARE(norvale::current_operation(), u"None"_s);
+}
+
+// Saving the record of a folder hashes on a worker: the window's event loop keeps turning, the controls
+// that could start or change anything are locked meanwhile, and a cancelled save leaves no file.
+void TestCheckExports::save_record_keeps_the_window_responsive_and_cancels_cleanly() {
+    CheckFixture fx;
+    for (int i = 0; i < 2000; ++i) {
+        fx.tree.write_file(u"pkg/many/file%1.txt"_s.arg(i, 4, 10, QChar(u'0')), QByteArray::number(i));
+    }
+    // Large sparse files: a long read that costs no disk space.
+    for (int i = 0; i < 4; ++i) {
+        QFile large(fx.tree.write_file(u"pkg/large%1.bin"_s.arg(i), "x"));
+        QVERIFY(large.resize(qint64{256} << 20));
+    }
+    CheckPageHarness h;
+    QVERIFY(h.run_check(fx.folder, fx.profile));
+    fx.tree.make_dir(u"out"_s);
+
+    QElapsedTimer clock;
+    qint64 last_tick = -1;
+    qint64 longest_gap = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        if (last_tick >= 0) {
+            longest_gap = std::max(longest_gap, now - last_tick);
+        }
+        last_tick = now;
+    });
+    const QString saved = fx.tree.path(u"out/pkg.json"_s);
+    h.dialogs->save_file_answers.push_back(saved);
+    clock.start();
+    ticker.start(10);
+    h.button(u"saveRecordButton"_s)->click();
+    QVERIFY(h.record_in_flight());
+    const auto more = h.button(u"moreCheckExportsButton"_s)->menu()->actions();
+    for (const QString& locked : {u"runCheckButton"_s, u"saveRecordButton"_s, u"saveCsvReportButton"_s,
+                                  u"savePdfReceiptButton"_s, u"saveCheckHtmlReportButton"_s}) {
+        QVERIFY2(!h.button(locked)->isEnabled(), qPrintable(locked));
+    }
+    QVERIFY(!h.page->folder_field()->isEnabled());
+    QVERIFY(!more.at(0)->isEnabled() && !more.at(1)->isEnabled());
+    QVERIFY(h.button(u"cancelCheckButton"_s)->isEnabled());
+    QVERIFY(h.wait_for_record());
+    ticker.stop();
+    QVERIFY2(longest_gap <= 200, qPrintable(u"the event loop stalled for %1 ms"_s.arg(longest_gap)));
+    QVERIFY(h.take_errors().isEmpty());
+    QCOMPARE(norvale::load_manifest(saved).files.size(), std::size_t(2007));
+    QCOMPARE(information_bodies(*h.dialogs),
+             QStringList{u"Export Complete: Saved record exported successfully."_s});
+    QVERIFY(h.button(u"saveRecordButton"_s)->isEnabled());
+    QVERIFY(!h.button(u"cancelCheckButton"_s)->isEnabled());
+
+    // Cancelled while it hashes: nothing is written, and the window says so.
+    const QString cancelled = fx.tree.path(u"out/cancelled.json"_s);
+    h.dialogs->save_file_answers.push_back(cancelled);
+    h.button(u"saveRecordButton"_s)->click();
+    QVERIFY(h.record_in_flight());
+    h.button(u"cancelCheckButton"_s)->click();
+    QVERIFY(h.wait_for_record());
+    QVERIFY(h.take_errors().isEmpty());
+    QCOMPARE(h.dialogs->information_requests.size(), std::size_t(1)); // only the first save's
+    QCOMPARE(h.window.operations().progress().status_text(),
+             u"Save Record cancelled. No saved record was written."_s);
+    QCOMPARE(QDir(fx.tree.path(u"out"_s)).entryList(QDir::Files | QDir::Hidden | QDir::System),
+             QStringList{u"pkg.json"_s});
+    QVERIFY(h.button(u"saveRecordButton"_s)->isEnabled());
     QCOMPARE(norvale::current_operation(), u"None"_s);
 }
 

@@ -78,6 +78,13 @@ struct CheckPageHarness {
     QPushButton* button(const QString& name) const { return find<QPushButton>(name); }
     QString text_of(const QString& label_name) const { return find<QLabel>(label_name)->text(); }
     bool check_in_flight() const { return window.operations().slot(OperationKind::Check).holds_thread(); }
+    bool record_in_flight() const {
+        return window.operations().slot(OperationKind::RecordExport).holds_thread();
+    }
+    // Waits for a Save Record run, if one was started, to be cleaned up.
+    bool wait_for_record() {
+        return QTest::qWaitFor([this] { return !record_in_flight(); }, 60000);
+    }
 
     // Fills both fields, presses "Run Check" and waits for the run's clean-up.
     bool run_check(const QString& folder, const QString& profile) {

@@ -945,6 +945,23 @@ void TestBackgroundOperations::progress_payloads_data() {
     QTest::newRow("totals beyond a bar's range")
         << QVariantList{payload(u"bytes"_s, {}, true, qint64(6) << 31, qint64(8) << 31)}
         << u"0..1908874353@1431655765"_s << u"Label bytes..."_s;
+    // A stage that counts bytes moves by them: one large file of ten read most of the way is most of
+    // the way, and the status says how far in bytes.
+    const auto with_bytes = [](qint64 current, qint64 bytes) {
+        return QVariant::fromValue(WorkflowProgress{u"hash_record"_s, u"Hashing files"_s,
+                                                    u"Hashing %1/10"_s.arg(current), true, current, 10, bytes,
+                                                    qint64{4} << 30});
+    };
+    QTest::newRow("bytes decide the bar")
+        << QVariantList{with_bytes(0, 0), with_bytes(0, qint64{3} << 30)} << u"0..1431655765@1073741824"_s
+        << u"Hashing 0/10 | 3.0 GB of 4.0 GB"_s;
+    QTest::newRow("bytes read by map") << QVariantList{QVariantMap{{u"stage_key"_s, u"k"_s},
+                                                                   {u"determinate"_s, true},
+                                                                   {u"current"_s, 1},
+                                                                   {u"total"_s, 4},
+                                                                   {u"bytes_done"_s, 750},
+                                                                   {u"bytes_total"_s, 1000}}}
+                                       << u"0..1000@750"_s << u"Working... | 750 bytes of 1000 bytes"_s;
 }
 
 void TestBackgroundOperations::progress_payloads() {
