@@ -3,6 +3,7 @@
 #include "ui/home/home_panel_header.h"
 #include "ui/home/home_result_details_dialog.h"
 #include "ui/home/home_workflow_icons.h"
+#include "ui/theme/theme.h"
 #include "ui/widgets/breakpoints.h"
 #include "workflows/home_display_names.h"
 #include "workflows/home_recent_checks.h"
@@ -17,6 +18,8 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -27,6 +30,20 @@ constexpr int ROW_HEIGHT = 32;
 enum Column { DateColumn, ActionColumn, FolderColumn, ProfileColumn, ResultColumn };
 constexpr std::array<int, 5> WIDE_WIDTHS{155, 105, 90, 99, 154};
 constexpr int RESULT_WIDTH = 154;
+
+// The theme's background and text of a retained outcome's cell.
+std::optional<std::pair<QString, QString>> outcome_tint(const QString& normalized_outcome) {
+    if (!recent_outcome_colors(normalized_outcome)) {
+        return std::nullopt;
+    }
+    if (normalized_outcome == u"PASS"_s) {
+        return std::pair{THEME.row_pass_background, THEME.row_pass_text};
+    }
+    if (normalized_outcome == u"FAIL"_s) {
+        return std::pair{THEME.row_fail_background, THEME.row_fail_text};
+    }
+    return std::pair{THEME.row_warn_background, THEME.row_warn_text};
+}
 
 } // namespace
 
@@ -131,9 +148,9 @@ void HomeRecentResults::fill(const std::vector<RecentCheckEntry>& entries, bool 
             item->setData(Qt::AccessibleDescriptionRole, details);
             if (column == ResultColumn) {
                 item->setTextAlignment(Qt::AlignCenter);
-                if (const std::optional<OutcomeColors> colors = recent_outcome_colors(outcome)) {
-                    item->setBackground(QColor(colors->background));
-                    item->setForeground(QColor(colors->text));
+                if (const std::optional<std::pair<QString, QString>> tint = outcome_tint(outcome)) {
+                    item->setBackground(QColor(tint->first));
+                    item->setForeground(QColor(tint->second));
                 }
             }
             m_table->setItem(row, column, item);
