@@ -9,10 +9,13 @@
 #include "workflows/home_recent_checks.h"
 #include "workflows/recent_check_time.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPainter>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -30,6 +33,32 @@ constexpr int ROW_HEIGHT = 32;
 enum Column { DateColumn, ActionColumn, FolderColumn, ProfileColumn, ResultColumn };
 constexpr std::array<int, 5> WIDE_WIDTHS{155, 105, 90, 99, 154};
 constexpr int RESULT_WIDTH = 154;
+
+// The table's style sheet draws every item's background itself, over the item's own brush; the result
+// cell paints its outcome tint and text instead (a selected row keeps the selection colours).
+class OutcomeTintDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        const QVariant background = index.data(Qt::BackgroundRole);
+        if (!background.isValid() || option.state.testFlag(QStyle::State_Selected)) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem item(option);
+        initStyleOption(&item, index);
+        const QRect text_rect = option.rect.adjusted(5, 0, -5, 0);
+        painter->save();
+        painter->fillRect(option.rect, background.value<QBrush>());
+        painter->setFont(item.font);
+        painter->setPen(index.data(Qt::ForegroundRole).value<QBrush>().color());
+        painter->drawText(text_rect, Qt::AlignCenter,
+                          QFontMetrics(item.font).elidedText(item.text, Qt::ElideRight, text_rect.width()));
+        painter->restore();
+    }
+};
 
 // The theme's background and text of a retained outcome's cell.
 std::optional<std::pair<QString, QString>> outcome_tint(const QString& normalized_outcome) {
@@ -86,6 +115,7 @@ HomeRecentResults::HomeRecentResults(QWidget* dialog_parent, QWidget* parent)
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setAlternatingRowColors(true);
+    m_table->setItemDelegateForColumn(ResultColumn, new OutcomeTintDelegate(m_table));
     m_table->setWordWrap(false);
     m_table->setAccessibleDescription(
         u"Retained Check outcomes only. Select a row and press Enter to open its read-only history details. "

@@ -299,7 +299,7 @@ std::optional<QString> ProfilesPage::ask_import_conflict(const QString& existing
                    u").\n\nReplace it with the imported profile, or import it as a copy with a new id "
                    u"and \"(copy)\" after its name."_s;
     request.actions = {{REPLACE_PROFILE_ACTION, u"Replace"_s, ActionRole::Danger},
-                       {IMPORT_AS_COPY_ACTION, u"Import as Copy"_s, ActionRole::Primary}};
+                       {IMPORT_AS_COPY_ACTION, u"Import as Copy"_s, ActionRole::Secondary}};
     request.close_label = u"Cancel"_s;
     return m_context.dialogs().ask_action(&m_context.window_widget(), request);
 }

@@ -61,7 +61,7 @@ void show_export_complete(PageContext& context, const QString& destination, cons
     request.heading = u"Export Complete"_s;
     request.body = message + u"\n\nSaved to: "_s + path;
     request.actions = {
-        {OPEN_EXPORT_ACTION, u"Open"_s, ActionRole::Primary},
+        {OPEN_EXPORT_ACTION, u"Open"_s, ActionRole::Secondary},
         {SHOW_EXPORT_IN_FOLDER_ACTION, u"Show in Folder"_s, ActionRole::Secondary},
     };
     context.dialogs().open_action(

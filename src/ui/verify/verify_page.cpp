@@ -713,7 +713,7 @@ void VerifyPage::_start_guided_post_copy_verify() {
     // The pickers follow once the explanation has been read and the user chose to go on.
     ActionDialogRequest request =
         information_request(u"Guided Post-Copy Verify"_s, u"Post-Copy Destination Verification"_s, body);
-    request.actions = {{POST_COPY_CONTINUE, u"Continue"_s, ActionRole::Primary}};
+    request.actions = {{POST_COPY_CONTINUE, u"Continue"_s, ActionRole::Secondary}};
     request.close_label = u"Cancel"_s;
     m_context.dialogs().open_action(
         &m_context.window_widget(), request,

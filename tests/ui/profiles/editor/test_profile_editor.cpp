@@ -715,7 +715,8 @@ private slots:
         QCOMPARE(header->text(), u"Identical and empty files"_s);
         fx.box(u"duplicatesEnabledToggle"_s)->setChecked(true);
         QCOMPARE(summary->text(), u"Configured: Reads in 1,048,576-byte chunks"_s);
-        QVERIFY(fx.box(u"emptyFileEnabledToggle"_s)->isVisible());
+        QCOMPARE(fx.box(u"emptyFileEnabledToggle"_s)->parentWidget()->objectName(),
+                 u"duplicateContentPage"_s);
         fx.box(u"emptyFileEnabledToggle"_s)->setChecked(true);
         QCOMPARE(summary->text(), u"Configured: Reads in 1,048,576-byte chunks; empty-file detection"_s);
 
