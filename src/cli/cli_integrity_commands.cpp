@@ -96,7 +96,7 @@ int run_record(const QStringList& arguments) {
     plan(u"sha256-list"_s, u"sha256_list"_s, u"SHA-256 checksums"_s, Exporter::Sha256Export);
     preflight_outputs(outputs, overwrite, {});
 
-    const QString cancelled = u"Manifest generation cancelled."_s;
+    const QString cancelled = u"Saved record creation cancelled."_s;
     ProgressBoard board;
     ScanInventory inventory;
     Sha256Manifest manifest;

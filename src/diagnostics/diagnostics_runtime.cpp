@@ -439,7 +439,7 @@ QString support_summary() {
     const QStringList lines = {
         u"Norvale "_s + application_version(),
         u"Build: "_s + build_channel(),
-        u"Windows: "_s + platform::platform_description(),
+        u"System: "_s + platform::platform_description(),
         u"Session ID: "_s + runtime_session_id(),
         u"Previous session abnormal exit: "_s + yes_no(previous_session_abnormal_exit()),
         u"Diagnostic schema version: "_s + QString::number(kSchemaVersion),

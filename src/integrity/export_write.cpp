@@ -101,9 +101,9 @@ thread_local ExportBatch* t_active_batch = nullptr;
 ExportMessages export_messages(Exporter exporter) {
     switch (exporter) {
     case Exporter::SavedRecord:
-        return same_shape(u"Manifest"_s, u"Manifest destination cannot be the audited root path."_s,
-                          u"Manifest destination cannot be inside the audited root path."_s,
-                          u"Unable to save manifest '{path}': {error}"_s);
+        return same_shape(u"Saved record"_s, u"Saved record destination cannot be the audited root path."_s,
+                          u"Saved record destination cannot be inside the audited root path."_s,
+                          u"Unable to write saved record '{path}': {error}"_s);
     case Exporter::ComparisonRecord:
         return same_shape(u"Comparison"_s,
                           u"Comparison destination cannot be a protected source root path."_s,

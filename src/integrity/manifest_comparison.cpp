@@ -14,8 +14,8 @@ using PathIndex = std::unordered_map<QString, const ManifestEntry*>;
 // The record checks a comparison relies on, and its entries by path identity key.
 PathIndex checked_index(const Sha256Manifest& manifest, const QString& context) {
     if (manifest.hash_algorithm != MANIFEST_HASH_ALGORITHM) {
-        throw ComparisonValidationError(
-            u"%1.hash_algorithm must be '%2' to compare manifests."_s.arg(context, MANIFEST_HASH_ALGORITHM));
+        throw ComparisonValidationError(u"%1.hash_algorithm must be '%2' to compare saved records."_s.arg(
+            context, MANIFEST_HASH_ALGORITHM));
     }
     if (manifest.total_files != static_cast<qint64>(manifest.files.size())) {
         throw ComparisonValidationError(context + u".total_files must match file entry count."_s);

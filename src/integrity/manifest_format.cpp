@@ -26,7 +26,7 @@ const QStringList kGapKeys = {u"reason"_s, u"relative_path"_s};
 const QStringList kEntryKeys = {u"relative_path"_s, u"size_bytes"_s, u"sha256"_s};
 
 QString size_limit_message() {
-    return u"Manifest JSON exceeds maximum supported size (%1 bytes)."_s.arg(MANIFEST_MAX_JSON_BYTES);
+    return u"Saved record JSON exceeds maximum supported size (%1 bytes)."_s.arg(MANIFEST_MAX_JSON_BYTES);
 }
 
 [[noreturn]] void fail(const QString& message) {
@@ -120,7 +120,7 @@ ManifestEntry read_entry(const JsonValue& value, qsizetype index, std::unordered
     }
     const QString path = plain ? written_path : normalize_record_path(written_path);
     if (!keys.insert(manifest_path_identity_key(path)).second) {
-        fail(u"Duplicate manifest relative_path '%1' is not allowed."_s.arg(written_path));
+        fail(u"Duplicate saved record relative_path '%1' is not allowed."_s.arg(written_path));
     }
     const JsonValue& size_value = value.at("size_bytes");
     if (!rj::is_non_negative_integer(size_value)) {
@@ -323,7 +323,7 @@ Sha256Manifest from_utf8_text(const QByteArray& utf8) {
     }
     const rj::Limits limits{
         MANIFEST_MAX_JSON_BYTES, MANIFEST_MAX_JSON_DEPTH, size_limit_message(),
-        u"Manifest JSON exceeds maximum nesting depth (%1)."_s.arg(MANIFEST_MAX_JSON_DEPTH)};
+        u"Saved record JSON exceeds maximum nesting depth (%1)."_s.arg(MANIFEST_MAX_JSON_DEPTH)};
     auto parsed = rj::parse(utf8, limits);
     if (const QString* message = std::get_if<QString>(&parsed)) {
         fail(*message);
@@ -349,11 +349,11 @@ QString manifest_to_json_text(const Sha256Manifest& manifest) {
 
 Sha256Manifest manifest_from_dict(const JsonValue& value) {
     if (!value.is_object()) {
-        fail(u"Manifest JSON root must be an object."_s);
+        fail(u"Saved record JSON root must be an object."_s);
     }
     if (const QStringList unknown = rj::unknown_keys(value, kTopLevelKeys + QStringList{kGapsKey});
         !unknown.isEmpty()) {
-        fail(rj::unknown_fields_message(u"manifest"_s, unknown));
+        fail(rj::unknown_fields_message(u"saved record"_s, unknown));
     }
     if (const QStringList missing = rj::missing_keys(value, kTopLevelKeys); !missing.isEmpty()) {
         fail(rj::missing_fields_message(missing));
@@ -385,7 +385,7 @@ Sha256Manifest manifest_from_dict(const JsonValue& value) {
         fail(u"Field 'files' must be an array."_s);
     }
     if (static_cast<qint64>(files.size()) > MANIFEST_MAX_FILE_ENTRIES) {
-        fail(u"Manifest files entry count exceeds safe limit (%1)."_s.arg(MANIFEST_MAX_FILE_ENTRIES));
+        fail(u"Saved record files entry count exceeds safe limit (%1)."_s.arg(MANIFEST_MAX_FILE_ENTRIES));
     }
 
     Sha256Manifest manifest;
@@ -405,7 +405,7 @@ Sha256Manifest manifest_from_dict(const JsonValue& value) {
             fail(u"Field 'not_recorded' must be an array."_s);
         }
         if (static_cast<qint64>(gaps.size()) > MANIFEST_MAX_FILE_ENTRIES) {
-            fail(u"Manifest not_recorded entry count exceeds safe limit (%1)."_s.arg(
+            fail(u"Saved record not_recorded entry count exceeds safe limit (%1)."_s.arg(
                 MANIFEST_MAX_FILE_ENTRIES));
         }
         qsizetype gap_index = 0;
@@ -425,7 +425,7 @@ Sha256Manifest manifest_from_json_text(const QString& text) {
 Sha256Manifest manifest_from_file_content(const QByteArray& content, const QString& path) {
     const std::optional<QByteArray> text = rj::normalized_utf8_text(content);
     if (!text) {
-        fail(u"Manifest '%1' is not valid UTF-8 text."_s.arg(path));
+        fail(u"Saved record '%1' is not valid UTF-8 text."_s.arg(path));
     }
     return from_utf8_text(*text);
 }
@@ -433,7 +433,7 @@ Sha256Manifest manifest_from_file_content(const QByteArray& content, const QStri
 Sha256Manifest load_manifest(const QString& path) {
     const rj::FileBytes file = rj::read_file_bytes(path, MANIFEST_MAX_JSON_BYTES);
     if (!file.error.isEmpty()) {
-        throw ManifestIOError(u"Unable to read manifest '%1': %2"_s.arg(path, file.error));
+        throw ManifestIOError(u"Unable to read saved record '%1': %2"_s.arg(path, file.error));
     }
     if (file.too_large) {
         fail(size_limit_message());
@@ -472,7 +472,7 @@ void save_manifest(const Sha256Manifest& manifest, const QString& destination, b
     validate_manifest(manifest);
     // A record the reader would refuse is never written: it could not be verified against.
     if (static_cast<qint64>(manifest.files.size()) > MANIFEST_MAX_FILE_ENTRIES) {
-        fail(u"Manifest files entry count exceeds safe limit (%1)."_s.arg(MANIFEST_MAX_FILE_ENTRIES));
+        fail(u"Saved record files entry count exceeds safe limit (%1)."_s.arg(MANIFEST_MAX_FILE_ENTRIES));
     }
     const ExportRequest request = manifest_export_request(destination, overwrite, audit_root);
     try {

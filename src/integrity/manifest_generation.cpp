@@ -52,8 +52,8 @@ void check_paths(const std::vector<const FileRecord*>& files) {
     for (const FileRecord* file : files) {
         if (const auto reason = validate_record_path(file->relative_path)) {
             throw ManifestGenerationError(
-                u"Invalid scanned relative path '%1' for manifest generation: %2"_s.arg(file->relative_path,
-                                                                                        *reason));
+                u"Invalid scanned relative path '%1' for the saved record: %2"_s.arg(file->relative_path,
+                                                                                     *reason));
         }
         const auto [known, added] =
             path_by_key.emplace(manifest_path_identity_key(file->relative_path), &file->relative_path);
@@ -181,7 +181,7 @@ Sha256Manifest build_manifest(const ScanInventory& inventory, const QString& pac
     hasher.start();
     for (std::size_t i = 0; i < files.size(); ++i) {
         if (cancel_check && cancel_check()) {
-            throw ManifestCancelledError(u"Manifest generation cancelled."_s);
+            throw ManifestCancelledError(u"Saved record creation cancelled."_s);
         }
         QString digest = hasher.take(i, cancel_check, path_stats, within_file);
         const FileRecord* file = files[i];

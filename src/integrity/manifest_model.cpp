@@ -96,11 +96,11 @@ namespace {
 void validate_record_gaps(const std::vector<RecordGap>& gaps) {
     for (const RecordGap& gap : gaps) {
         if (gap.relative_path.isEmpty()) {
-            throw ManifestValidationError(u"Manifest not_recorded relative_path must not be empty."_s);
+            throw ManifestValidationError(u"Saved record not_recorded relative_path must not be empty."_s);
         }
         if (!record_gap_reasons().contains(gap.reason)) {
             throw ManifestValidationError(
-                u"Manifest not_recorded reason '%1' for '%2' is not a known reason."_s.arg(
+                u"Saved record not_recorded reason '%1' for '%2' is not a known reason."_s.arg(
                     gap.reason, gap.relative_path));
         }
     }
@@ -108,15 +108,16 @@ void validate_record_gaps(const std::vector<RecordGap>& gaps) {
 
 void check_unusual_path(const QString& path) {
     if (path.isEmpty()) {
-        throw ManifestValidationError(u"Manifest file relative_path must not be empty."_s);
+        throw ManifestValidationError(u"Saved record file relative_path must not be empty."_s);
     }
     if (has_outer_whitespace(path)) {
         throw ManifestValidationError(
-            u"Manifest file relative_path '%1' must not contain leading or trailing whitespace."_s.arg(path));
+            u"Saved record file relative_path '%1' must not contain leading or trailing whitespace."_s.arg(
+                path));
     }
     if (const auto reason = validate_record_path(path)) {
         throw ManifestValidationError(
-            u"Manifest file relative_path '%1' is invalid: %2"_s.arg(path, *reason));
+            u"Saved record file relative_path '%1' is invalid: %2"_s.arg(path, *reason));
     }
 }
 
@@ -167,13 +168,14 @@ void validate_manifest(const Sha256Manifest& manifest) {
         }
         if (!keys.insert(manifest_path_identity_key(entry.relative_path)).second) {
             throw ManifestValidationError(
-                u"Duplicate manifest relative_path '%1' is not allowed."_s.arg(entry.relative_path));
+                u"Duplicate saved record relative_path '%1' is not allowed."_s.arg(entry.relative_path));
         }
         if (entry.size_bytes < 0) {
-            throw ManifestValidationError(u"Manifest file size_bytes must be >= 0."_s);
+            throw ManifestValidationError(u"Saved record file size_bytes must be >= 0."_s);
         }
         if (!is_lowercase_sha256_hex(entry.sha256)) {
-            throw ManifestValidationError(u"Manifest file sha256 must be a lowercase 64-char hex digest."_s);
+            throw ManifestValidationError(
+                u"Saved record file sha256 must be a lowercase 64-char hex digest."_s);
         }
     }
 }

@@ -41,7 +41,7 @@ namespace {
 
 void cancellation_point(const CancelCheck& cancel_check) {
     if (cancel_check && cancel_check()) {
-        throw ManifestCancelledError(u"Manifest verification cancelled."_s);
+        throw ManifestCancelledError(u"Verification cancelled."_s);
     }
 }
 
@@ -49,7 +49,7 @@ ScanInventory scan_package(const QString& package_root, const CancelCheck& cance
     try {
         return scan_folder(package_root, cancel_check);
     } catch (const ScanCancelledError&) {
-        throw ManifestCancelledError(u"Manifest verification cancelled during scanning."_s);
+        throw ManifestCancelledError(u"Verification cancelled during scanning."_s);
     }
 }
 
@@ -109,8 +109,8 @@ void pair_by_key(const std::vector<ManifestEntry>& entries, const std::vector<co
         const auto [known, added] = entry_by_key.emplace(std::move(key), i);
         if (!added) {
             throw ManifestValidationError(
-                u"Manifest contains ambiguous duplicate relative paths under current path policy: '%1' and "
-                u"'%2'."_s.arg(entries[known->second].relative_path, entries[i].relative_path));
+                u"Saved record contains ambiguous duplicate relative paths under current path policy: "
+                u"'%1' and '%2'."_s.arg(entries[known->second].relative_path, entries[i].relative_path));
         }
     }
 }

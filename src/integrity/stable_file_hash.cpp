@@ -40,29 +40,29 @@ public:
 
     [[noreturn]] void cancelled() const {
         throw ManifestCancelledError(m_purpose == StableHashPurpose::ManifestGeneration
-                                         ? u"Manifest generation cancelled."_s
-                                         : u"Manifest verification cancelled."_s);
+                                         ? u"Saved record creation cancelled."_s
+                                         : u"Verification cancelled."_s);
     }
 
     // The open file must be the regular file the scan saw, unchanged.
     void compare_with_scan(const detail::EntryMetadata& current) const {
         if (current.kind == detail::EntryKind::Directory) {
-            fail(u"Unable to read '%1' during manifest %2: %3"_s, os_error_text(EISDIR));
+            fail(u"Unable to read '%1' during %2: %3"_s, os_error_text(EISDIR));
         }
         if (current.kind != detail::EntryKind::Regular || current.reparse_point ||
             identity_differs(current, m_file.device_id, m_file.file_id)) {
-            fail(u"File '%1' changed after scan; manifest %2 aborted."_s);
+            fail(u"File '%1' changed after scan; %2 aborted."_s);
         }
         if (times_differ(current.modified_at_utc, m_file.modified_at_utc)) {
-            fail(u"File '%1' changed after scan; manifest %2 aborted."_s);
+            fail(u"File '%1' changed after scan; %2 aborted."_s);
         }
         if (current.size_bytes != m_file.size_bytes) {
-            fail(u"File '%1' size changed after scan; manifest %2 aborted."_s);
+            fail(u"File '%1' size changed after scan; %2 aborted."_s);
         }
         // Catches an edit whose modification time was put back.
         if (m_file.changed_at_utc != 0 && current.changed_at_utc != 0 &&
             times_differ(current.changed_at_utc, m_file.changed_at_utc)) {
-            fail(u"File '%1' changed after scan; manifest %2 aborted."_s);
+            fail(u"File '%1' changed after scan; %2 aborted."_s);
         }
     }
 
@@ -71,7 +71,7 @@ public:
         if (after.size_bytes != before.size_bytes ||
             times_differ(after.modified_at_utc, before.modified_at_utc) ||
             times_differ(after.changed_at_utc, before.changed_at_utc)) {
-            fail(u"File '%1' changed during manifest %2."_s);
+            fail(u"File '%1' changed during %2."_s);
         }
     }
 
@@ -79,13 +79,14 @@ public:
     void compare_path(const detail::EntryMetadata& path_state, const detail::EntryMetadata& read) const {
         if (path_state.kind != detail::EntryKind::Regular ||
             identity_differs(path_state, read.device_id, read.file_id)) {
-            fail(u"File '%1' changed during manifest %2."_s);
+            fail(u"File '%1' changed during %2."_s);
         }
     }
 
 private:
     QString operation() const {
-        return m_purpose == StableHashPurpose::ManifestGeneration ? u"generation"_s : u"verification"_s;
+        return m_purpose == StableHashPurpose::ManifestGeneration ? u"saved record creation"_s
+                                                                  : u"verification"_s;
     }
 
     const FileRecord& m_file;
@@ -109,13 +110,13 @@ QString hash_scanned_file_stably(detail::BeneathOpener& opener, const FileRecord
     detail::OsError error;
     std::optional<detail::OpenedFile> opened = opener.open(file.relative_path, error);
     if (!opened) {
-        check.fail(detail::read_refused(error) ? u"Unable to read '%1' during manifest %2: %3"_s
-                                               : u"Unable to access '%1' during manifest %2: %3"_s,
+        check.fail(detail::read_refused(error) ? u"Unable to read '%1' during %2: %3"_s
+                                               : u"Unable to access '%1' during %2: %3"_s,
                    error.description);
     }
     const std::optional<detail::EntryMetadata> before = opened->state(error);
     if (!before) {
-        check.fail(u"Unable to access '%1' during manifest %2: %3"_s, error.description);
+        check.fail(u"Unable to access '%1' during %2: %3"_s, error.description);
     }
     check.compare_with_scan(*before);
 
@@ -126,22 +127,22 @@ QString hash_scanned_file_stably(detail::BeneathOpener& opener, const FileRecord
     } catch (const HashingCancelledError&) {
         check.cancelled();
     } catch (const FileSystemError& read_error) {
-        check.fail(u"Unable to read '%1' during manifest %2: %3"_s, error_description(read_error));
+        check.fail(u"Unable to read '%1' during %2: %3"_s, error_description(read_error));
     }
 
     const std::optional<detail::EntryMetadata> after = opened->state(error);
     if (!after) {
-        check.fail(u"Unable to re-check '%1' during manifest %2: %3"_s, error.description);
+        check.fail(u"Unable to re-check '%1' during %2: %3"_s, error.description);
     }
     // `before` matched the scan, so an unchanged `after` does too.
     check.compare_before_after(*before, *after);
     // The whole file was read, whatever size it claims: more or fewer bytes than scanned is a change.
     if (digest.bytes_read != file.size_bytes) {
-        check.fail(u"File '%1' size changed after scan; manifest %2 aborted."_s);
+        check.fail(u"File '%1' size changed after scan; %2 aborted."_s);
     }
     const std::optional<detail::EntryMetadata> path_state = opener.last_path_state(error);
     if (!path_state) {
-        check.fail(u"Unable to re-check '%1' during manifest %2: %3"_s, error.description);
+        check.fail(u"Unable to re-check '%1' during %2: %3"_s, error.description);
     }
     check.compare_path(*path_state, *after);
     return digest.sha256;

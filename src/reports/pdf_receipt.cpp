@@ -33,7 +33,7 @@ const QStringList FIXED_DOES_NOT_CONFIRM = {
     u"It does not judge subjective content quality."_s,
     u"It does not confirm requirements that were not enabled in the selected profile."_s,
     u"It does not certify legal, regulatory, engineering, medical, financial, or creative correctness."_s,
-    u"It does not prove later file integrity unless a manifest/verification workflow is also used."_s,
+    u"It does not prove later file integrity unless a saved record is also made and verified."_s,
 };
 
 // The first `limit` findings in finding order, as a stable sort would give them. Only those are drawn,
@@ -258,7 +258,7 @@ private:
         };
         if (has_text(m_data.manifest_reference)) {
             rows.push_back(
-                two_column_row(u"Manifest reference"_s, *m_data.manifest_reference, m_styles.body));
+                two_column_row(u"Saved record reference"_s, *m_data.manifest_reference, m_styles.body));
         }
         add(std::make_shared<pdf::Table>(two_column_style(), std::move(rows)));
     }
@@ -363,7 +363,7 @@ private:
                 .arg(m_data.total_issue_count),
         };
         if (has_text(m_data.manifest_reference)) {
-            bullets.append(u"- Manifest reference captured: "_s + *m_data.manifest_reference);
+            bullets.append(u"- Saved record reference captured: "_s + *m_data.manifest_reference);
         }
         for (const QString& bullet : bullets) {
             add(paragraph(bullet, m_styles.bullet));

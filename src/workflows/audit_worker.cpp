@@ -8,6 +8,7 @@
 #include "profiles/profile_format.h"
 #include "profiles/rule_compiler.h"
 #include "support/text.h"
+#include "workflows/file_kind.h"
 #include "workflows/scan_coverage.h"
 
 #include <QFileInfo>
@@ -206,7 +207,7 @@ AuditWorkerResultPtr AuditWorker::execute() {
     enter_stage(u"load_profile"_s, u"Loading profile..."_s);
     send_progress(indeterminate_progress(u"load_profile"_s, u"Loading profile"_s,
                                          u"Loading profile requirements..."_s));
-    const PackageProfile profile = m_profile ? *m_profile : load_profile(*m_profile_path);
+    const PackageProfile profile = m_profile ? *m_profile : load_profile_file(*m_profile_path);
     QStringList enabled_checks = enabled_check_labels(profile.rules);
     cancellation_point();
 

@@ -56,7 +56,7 @@ std::map<QString, HelpTopic> make_topics() {
          u"Checks for missing items in a numbered filename sequence."_s,
          u"Sequence gaps may indicate missing deliverables."_s,
          u"Confirm expected range settings and restore missing files when needed."_s, std::nullopt},
-        {u"verify.manifest"_s, u"Saved Record (Manifest)"_s,
+        {u"verify.manifest"_s, u"Saved Record"_s,
          u"A saved record stores the folder's file list and digital fingerprints."_s,
          u"It lets you check later whether file contents changed."_s,
          u"Select the record created when this folder was previously checked."_s, std::nullopt},

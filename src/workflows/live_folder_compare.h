@@ -64,7 +64,7 @@ std::optional<QString> validate_live_compare_request(const QString& old_folder_p
 // saved record and compares the records, Folder A's as the earlier. Scans are not interrupted;
 // cancellation is tested after each scan and, by the record builder, before each file and between
 // chunks. Throws WorkflowValueError (a folder is unusable), ManifestCancelledError ("Live folder
-// comparison cancelled." or "Manifest generation cancelled."), ManifestGenerationError and
+// comparison cancelled." or "Saved record creation cancelled."), ManifestGenerationError and
 // ComparisonValidationError unchanged. Scan issues never fail it. `path_stats`, when given, counts
 // the reading paths of the shared hashing routine.
 LiveFolderComparisonOutcome run_live_folder_compare(const QString& old_folder_path,

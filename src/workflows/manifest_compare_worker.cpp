@@ -4,6 +4,7 @@
 #include "integrity/manifest_format.h"
 #include "workflows/compare_service.h"
 #include "workflows/comparison_coverage.h"
+#include "workflows/file_kind.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -47,31 +48,31 @@ CompareWorkerResultPtr ManifestCompareWorker::execute() {
     QElapsedTimer total;
     total.start();
     if (!QFileInfo(m_old_manifest_path).isFile()) {
-        throw CompareInputError(u"Selected old manifest is missing or not a file."_s);
+        throw CompareInputError(u"Selected earlier saved record is missing or not a file."_s);
     }
     if (!QFileInfo(m_new_manifest_path).isFile()) {
-        throw CompareInputError(u"Selected new manifest is missing or not a file."_s);
+        throw CompareInputError(u"Selected newer saved record is missing or not a file."_s);
     }
     auto result = std::make_shared<CompareWorkerResult>();
     result->old_manifest_path = resolve_compare_input_path(m_old_manifest_path);
     result->new_manifest_path = resolve_compare_input_path(m_new_manifest_path);
 
     QElapsedTimer step;
-    emit stage_changed(u"Loading old manifest..."_s);
+    emit stage_changed(u"Loading earlier saved record..."_s);
     send_progress(indeterminate_progress(u"load_earlier_record"_s, u"Loading earlier saved record"_s,
                                          u"Loading earlier saved record..."_s));
     step.start();
-    const Sha256Manifest old_manifest = load_manifest(m_old_manifest_path);
+    const Sha256Manifest old_manifest = load_saved_record_file(m_old_manifest_path);
     result->load_old_manifest_elapsed_ms = whole_ms(step);
 
-    emit stage_changed(u"Loading new manifest..."_s);
+    emit stage_changed(u"Loading newer saved record..."_s);
     send_progress(indeterminate_progress(u"load_newer_record"_s, u"Loading newer saved record"_s,
                                          u"Loading newer saved record..."_s));
     step.start();
-    const Sha256Manifest new_manifest = load_manifest(m_new_manifest_path);
+    const Sha256Manifest new_manifest = load_saved_record_file(m_new_manifest_path);
     result->load_new_manifest_elapsed_ms = whole_ms(step);
 
-    emit stage_changed(u"Comparing manifests..."_s);
+    emit stage_changed(u"Comparing saved records..."_s);
     send_progress(indeterminate_progress(u"compare_records"_s, u"Comparing saved records"_s,
                                          u"Comparing saved records..."_s));
     step.start();

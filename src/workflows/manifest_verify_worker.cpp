@@ -4,6 +4,7 @@
 #include "integrity/manifest_model.h"
 #include "support/path_resolution.h"
 #include "workflows/audit_worker.h"
+#include "workflows/file_kind.h"
 #include "workflows/verification_coverage.h"
 
 #include <QElapsedTimer>
@@ -17,7 +18,7 @@ using namespace Qt::StringLiterals;
 namespace norvale {
 namespace {
 
-const QString CANCELLED_MESSAGE = u"Manifest verification cancelled."_s;
+const QString CANCELLED_MESSAGE = u"Verification cancelled."_s;
 
 qint64 whole_ms(const QElapsedTimer& clock) {
     return std::max<qint64>(clock.elapsed(), 0);
@@ -72,19 +73,19 @@ ManifestWorkerResultPtr ManifestVerifyWorker::execute() {
         throw Error(u"Selected package folder is missing or not a directory."_s);
     }
     if (!QFileInfo(m_manifest_path).isFile()) {
-        throw Error(u"Selected manifest file is missing or not a file."_s);
+        throw Error(u"Selected saved record is missing or not a file."_s);
     }
 
-    emit stage_changed(u"Loading manifest..."_s);
+    emit stage_changed(u"Loading saved record..."_s);
     send_progress(indeterminate_progress(u"load_saved_record"_s, u"Loading saved record"_s,
                                          u"Loading saved record..."_s));
     QElapsedTimer load_clock;
     load_clock.start();
-    const Sha256Manifest manifest = load_manifest(m_manifest_path);
+    const Sha256Manifest manifest = load_saved_record_file(m_manifest_path);
     const qint64 load_ms = whole_ms(load_clock);
     cancellation_point();
 
-    emit stage_changed(u"Verifying manifest hashes..."_s);
+    emit stage_changed(u"Verifying file fingerprints..."_s);
     send_progress(indeterminate_progress(u"discover_destination"_s, u"Discovering destination"_s,
                                          u"Discovering destination files..."_s));
     const auto on_progress = [this](const VerificationProgressSnapshot& snapshot) {

@@ -279,7 +279,7 @@ private slots:
             << u"norvale-cli check: HTML report destination cannot be the checked folder root path.\n"_s;
         QTest::newRow("record inside the folder")
             << QStringList{u"record"_s, u"pkg"_s, u"--output"_s, u"pkg/record.json"_s} << u"pkg/record.json"_s
-            << u"norvale-cli record: Manifest destination cannot be inside the audited root path.\n"_s;
+            << u"norvale-cli record: Saved record destination cannot be inside the audited root path.\n"_s;
         QTest::newRow("verify report inside the folder")
             << QStringList{u"verify"_s, u"pkg"_s, u"--record"_s, u"rec.json"_s, u"--text"_s, u"pkg/v.txt"_s}
             << u"pkg/v.txt"_s
@@ -495,12 +495,12 @@ private slots:
         QTest::addColumn<QString>("expected_error");
         QTest::newRow("record") << QStringList{u"record"_s,       u"big"_s,           u"--output"_s,
                                                u"out/rec.json"_s, u"--sha256-list"_s, u"out/sums.txt"_s}
-                                << u"norvale-cli record: Manifest generation cancelled.\n"_s;
+                                << u"norvale-cli record: Saved record creation cancelled.\n"_s;
         QTest::newRow("check with record")
             << QStringList{u"check"_s,         u"big"_s,         u"--template"_s,
                            u"basic-hygiene"_s, u"--csv"_s,       u"out/issues.csv"_s,
                            u"--record"_s,      u"out/rec.json"_s}
-            << u"norvale-cli check: Manifest generation cancelled.\n"_s;
+            << u"norvale-cli check: Saved record creation cancelled.\n"_s;
         QTest::newRow("verify") << QStringList{u"verify"_s,   u"big"_s,   u"--record"_s,
                                                u"big.json"_s, u"--csv"_s, u"out/v.csv"_s}
                                 << u"norvale-cli verify: Folder verification cancelled.\n"_s;

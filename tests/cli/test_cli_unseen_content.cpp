@@ -220,7 +220,7 @@ private slots:
         m_tree->write_file(u"pkg/con.txt"_s, "a name Windows reserves");
         const CliRun run = run_cli({u"record"_s, u"pkg"_s, u"--output"_s, u"/proc/rec.json"_s});
         QCOMPARE(run.exit_code, 2);
-        QVERIFY2(run.err.startsWith(u"norvale-cli record: Unable to save manifest '/proc/rec.json': "_s),
+        QVERIFY2(run.err.startsWith(u"norvale-cli record: Unable to write saved record '/proc/rec.json': "_s),
                  qPrintable(run.err));
     }
 

@@ -830,7 +830,7 @@ void TestDiagnosticsRuntime::support_summary_lists_redacted_lines() {
 
     QCOMPARE(summary[0], u"Norvale "_s + application_version());
     QCOMPARE(summary[1], u"Build: release"_s);
-    QCOMPARE(summary[2], u"Windows: "_s + redact_text(platform::platform_description()));
+    QCOMPARE(summary[2], u"System: "_s + redact_text(platform::platform_description()));
     QCOMPARE(summary[3], u"Session ID: "_s + runtime_session_id());
     QCOMPARE(summary[4], u"Previous session abnormal exit: no"_s);
     QCOMPARE(summary[5], u"Diagnostic schema version: 1"_s);

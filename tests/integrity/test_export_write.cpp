@@ -45,27 +45,27 @@ private slots:
         QTest::addColumn<QString>("message"); // {path}: the destination as given
         QTest::newRow("the protected folder")
             << u"pkg"_s << QStringList{u"pkg"_s} << true << int(ExportFailureKind::EqualsProtectedPath)
-            << u"Manifest destination cannot be the audited root path."_s;
+            << u"Saved record destination cannot be the audited root path."_s;
         QTest::newRow("inside it") << u"pkg/record.json"_s << QStringList{u"pkg"_s} << false
                                    << int(ExportFailureKind::InsideProtectedPath)
-                                   << u"Manifest destination cannot be inside the audited root path."_s;
+                                   << u"Saved record destination cannot be inside the audited root path."_s;
         QTest::newRow("first protected path decides")
             << u"pkg/sub"_s << QStringList{u"pkg/sub"_s, u"pkg"_s} << false
             << int(ExportFailureKind::EqualsProtectedPath)
-            << u"Manifest destination cannot be the audited root path."_s;
+            << u"Saved record destination cannot be the audited root path."_s;
         QTest::newRow("first protected path decides, reversed")
             << u"pkg/sub"_s << QStringList{u"pkg"_s, u"pkg/sub"_s} << false
             << int(ExportFailureKind::InsideProtectedPath)
-            << u"Manifest destination cannot be inside the audited root path."_s;
+            << u"Saved record destination cannot be inside the audited root path."_s;
         QTest::newRow("a folder, even with overwrite")
             << u"out"_s << QStringList{u"pkg"_s} << true << int(ExportFailureKind::DestinationIsDirectory)
-            << u"Manifest destination '{path}' is a directory."_s;
+            << u"Saved record destination '{path}' is a directory."_s;
         QTest::newRow("an existing file")
             << u"out/existing.json"_s << QStringList{} << false << int(ExportFailureKind::DestinationExists)
-            << u"Manifest destination '{path}' already exists and overwrite is disabled."_s;
+            << u"Saved record destination '{path}' already exists and overwrite is disabled."_s;
         // Replacing a link, pipe or device would destroy it instead of writing to it.
         const QString not_regular =
-            u"Manifest destination '{path}' is not a regular file (it is a link, device, "
+            u"Saved record destination '{path}' is not a regular file (it is a link, device, "
             u"pipe or socket); choose another name."_s;
         QTest::newRow("a dangling link") << u"out/dangling.json"_s << QStringList{} << false
                                          << int(ExportFailureKind::DestinationNotRegularFile) << not_regular;
@@ -211,7 +211,7 @@ private slots:
         } catch (const ExportWriteError& error) {
             QCOMPARE(error.kind(), ExportFailureKind::WriteFailed);
             QCOMPARE(error.message(),
-                     u"Unable to save manifest '%1': %2"_s.arg(destination, os_error_text(ENOENT)));
+                     u"Unable to write saved record '%1': %2"_s.arg(destination, os_error_text(ENOENT)));
         }
         QCOMPARE(entries_of(tree.root()), QStringList{});
     }
@@ -228,7 +228,7 @@ private slots:
         } catch (const ExportWriteError& error) {
             QCOMPARE(error.kind(), ExportFailureKind::WriteFailed);
             QCOMPARE(error.message(),
-                     u"Unable to save manifest '%1': %2"_s.arg(destination, os_error_text(EEXIST)));
+                     u"Unable to write saved record '%1': %2"_s.arg(destination, os_error_text(EEXIST)));
         }
         QCOMPARE(tree.read_file(u"report.json"_s), QByteArray("written by someone else"));
         QCOMPARE(entries_of(tree.root()), QStringList{u"report.json"_s});

@@ -145,7 +145,7 @@ private slots:
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("message");
         QTest::newRow("algorithm")
-            << u"algorithm"_s << u"old_manifest.hash_algorithm must be 'SHA-256' to compare manifests."_s;
+            << u"algorithm"_s << u"old_manifest.hash_algorithm must be 'SHA-256' to compare saved records."_s;
         QTest::newRow("total") << u"total"_s << u"new_manifest.total_files must match file entry count."_s;
         QTest::newRow("path")
             << u"path"_s

@@ -124,7 +124,7 @@ private slots:
             file_object(u"\"Docs/A.txt\""_s) + u", "_s + file_object(u"\"docs/a.TXT\""_s), {}, u"2"_s);
 #ifdef Q_OS_WIN
         QCOMPARE(message_of([&] { manifest_from_json_text(text); }),
-                 u"Duplicate manifest relative_path 'docs/a.TXT' is not allowed."_s);
+                 u"Duplicate saved record relative_path 'docs/a.TXT' is not allowed."_s);
 #else
         QCOMPARE(manifest_from_json_text(text).files.size(), std::size_t(2));
 #endif
@@ -148,14 +148,14 @@ private slots:
             << QString(1001, u'[') + QString(1001, u']') << u"Malformed JSON: payload nesting is too deep."_s;
         QTest::newRow("depth 65") << record_text(one,
                                                  u", \"deep\": "_s + QString(65, u'[') + QString(65, u']'))
-                                  << u"Manifest JSON exceeds maximum nesting depth (64)."_s;
+                                  << u"Saved record JSON exceeds maximum nesting depth (64)."_s;
         QTest::newRow("depth 64 passes the depth test")
             << record_text(one, u", \"deep\": "_s + QString(64, u'[') + QString(64, u']'))
-            << u"Unknown field(s) in manifest: deep"_s;
-        QTest::newRow("root not an object") << u"[]"_s << u"Manifest JSON root must be an object."_s;
+            << u"Unknown field(s) in saved record: deep"_s;
+        QTest::newRow("root not an object") << u"[]"_s << u"Saved record JSON root must be an object."_s;
         QTest::newRow("unknown keys, folded order")
             << record_text(one, u", \"zeta\": 1, \"Beta\": 2, \"alpha\": 3"_s)
-            << u"Unknown field(s) in manifest: alpha, Beta, zeta"_s;
+            << u"Unknown field(s) in saved record: alpha, Beta, zeta"_s;
         QTest::newRow("missing keys, code-point order")
             << u"{\"total_files\": 0, \"files\": []}"_s
             << u"Missing required field(s): hash_algorithm, manifest_version, package_name"_s;
@@ -219,7 +219,7 @@ private slots:
                u"current directory."_s;
         QTest::newRow("duplicate after normalising")
             << record_text(one + u", "_s + file_object(u"\"./a.txt\""_s, u"-1"_s), {}, u"2"_s)
-            << u"Duplicate manifest relative_path './a.txt' is not allowed."_s;
+            << u"Duplicate saved record relative_path './a.txt' is not allowed."_s;
         QTest::newRow("size true") << record_text(file_object(u"\"a\""_s, u"true"_s))
                                    << u"files[0].size_bytes must be an integer >= 0."_s;
         QTest::newRow("size 1.5") << record_text(file_object(u"\"a\""_s, u"1.5"_s))
@@ -296,7 +296,7 @@ private slots:
             files += u",0"_s;
         }
         QCOMPARE(message_of([&] { manifest_from_json_text(record_text(files)); }),
-                 u"Manifest files entry count exceeds safe limit (500000)."_s);
+                 u"Saved record files entry count exceeds safe limit (500000)."_s);
     }
 
     void size_limit() {
@@ -305,7 +305,7 @@ private slots:
         QCOMPARE(manifest_from_json_text(text).files.size(), std::size_t(1));
         text += u' ';
         QCOMPARE(message_of([&] { manifest_from_json_text(text); }),
-                 u"Manifest JSON exceeds maximum supported size (67108864 bytes)."_s);
+                 u"Saved record JSON exceeds maximum supported size (67108864 bytes)."_s);
     }
 
     void file_content_data() {
@@ -318,7 +318,7 @@ private slots:
         QTest::newRow("two byte-order marks")
             << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF") + valid << u"Malformed JSON: "_s;
         QTest::newRow("invalid UTF-8") << QByteArray(valid).replace("\"P\"", "\"\xC3\x28\"")
-                                       << u"Manifest '/records/r.json' is not valid UTF-8 text."_s;
+                                       << u"Saved record '/records/r.json' is not valid UTF-8 text."_s;
         QTest::newRow("truncated") << valid.left(valid.size() / 2) << u"Malformed JSON: "_s;
         QTest::newRow("empty") << QByteArray() << u"Malformed JSON: "_s;
     }
@@ -345,18 +345,20 @@ private slots:
                                    << u"Unsupported hash_algorithm 'MD5'; supported value is 'SHA-256'."_s;
         QTest::newRow("blank name") << u"name"_s << u"package_name must not be blank."_s;
         QTest::newRow("total") << u"total"_s << u"total_files must match the number of file entries."_s;
-        QTest::newRow("empty path") << u"empty path"_s << u"Manifest file relative_path must not be empty."_s;
+        QTest::newRow("empty path") << u"empty path"_s
+                                    << u"Saved record file relative_path must not be empty."_s;
         QTest::newRow("outer blank")
             << u"outer blank"_s
-            << u"Manifest file relative_path ' a' must not contain leading or trailing whitespace."_s;
-        QTest::newRow("invalid path") << u"invalid path"_s
-                                      << u"Manifest file relative_path 'a/../b' is invalid: Parent-directory "
-                                         u"traversal '..' is not allowed in required paths."_s;
+            << u"Saved record file relative_path ' a' must not contain leading or trailing whitespace."_s;
+        QTest::newRow("invalid path")
+            << u"invalid path"_s
+            << u"Saved record file relative_path 'a/../b' is invalid: Parent-directory "
+               u"traversal '..' is not allowed in required paths."_s;
         QTest::newRow("duplicate") << u"duplicate"_s
-                                   << u"Duplicate manifest relative_path 'a//x' is not allowed."_s;
-        QTest::newRow("size") << u"size"_s << u"Manifest file size_bytes must be >= 0."_s;
+                                   << u"Duplicate saved record relative_path 'a//x' is not allowed."_s;
+        QTest::newRow("size") << u"size"_s << u"Saved record file size_bytes must be >= 0."_s;
         QTest::newRow("digest") << u"digest"_s
-                                << u"Manifest file sha256 must be a lowercase 64-char hex digest."_s;
+                                << u"Saved record file sha256 must be a lowercase 64-char hex digest."_s;
     }
 
     void record_check() {
@@ -412,9 +414,10 @@ private slots:
             return QString();
         };
         QCOMPARE(io_message(tree.path(u"pkg/r.json"_s), true),
-                 u"Manifest destination cannot be inside the audited root path."_s);
-        QCOMPARE(io_message(destination, false),
-                 u"Manifest destination '%1' already exists and overwrite is disabled."_s.arg(destination));
+                 u"Saved record destination cannot be inside the audited root path."_s);
+        QCOMPARE(
+            io_message(destination, false),
+            u"Saved record destination '%1' already exists and overwrite is disabled."_s.arg(destination));
         QVERIFY(io_message(destination, true).isEmpty());
         QCOMPARE(tree.exists(u"pkg/r.json"_s), false);
     }
@@ -428,7 +431,7 @@ private slots:
         }
         const Sha256Manifest too_many = record(u"P"_s, std::move(files));
         QCOMPARE(message_of([&] { save_manifest(too_many, tree.path(u"r.json"_s)); }),
-                 u"Manifest files entry count exceeds safe limit (500000)."_s);
+                 u"Saved record files entry count exceeds safe limit (500000)."_s);
         // Long paths reach the size limit with far fewer entries.
         std::vector<ManifestEntry> long_paths;
         for (int i = 0; i < 300; ++i) {
@@ -436,7 +439,7 @@ private slots:
         }
         QCOMPARE(
             message_of([&] { save_manifest(record(u"P"_s, std::move(long_paths)), tree.path(u"r.json"_s)); }),
-            u"Manifest JSON exceeds maximum supported size (67108864 bytes)."_s);
+            u"Saved record JSON exceeds maximum supported size (67108864 bytes)."_s);
         QVERIFY(!tree.exists(u"r.json"_s));
         QVERIFY(!tree.exists(u"r.json.tmp"_s));
     }
@@ -449,13 +452,13 @@ private slots:
             QFAIL("loaded a missing file");
         } catch (const ManifestIOError& error) {
             QCOMPARE(error.message(),
-                     u"Unable to read manifest '%1': %2"_s.arg(missing, os_error_text(ENOENT)));
+                     u"Unable to read saved record '%1': %2"_s.arg(missing, os_error_text(ENOENT)));
         }
         // A huge file is refused without being read whole.
         const QString huge = tree.write_file(u"huge.json"_s);
         QVERIFY(QFile::resize(huge, 3 * MANIFEST_MAX_JSON_BYTES));
         QCOMPARE(message_of([&] { load_manifest(huge); }),
-                 u"Manifest JSON exceeds maximum supported size (67108864 bytes)."_s);
+                 u"Saved record JSON exceeds maximum supported size (67108864 bytes)."_s);
     }
 };
 

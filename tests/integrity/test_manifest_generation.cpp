@@ -119,7 +119,7 @@ private slots:
             int tests = 0;
             QCOMPARE(error_of<ManifestCancelledError>(
                          [&] { build_manifest(inventory, {}, [&] { return ++tests == stop_at; }); }),
-                     u"Manifest generation cancelled."_s);
+                     u"Saved record creation cancelled."_s);
             QCOMPARE(tests, stop_at);
         }
     }
@@ -129,19 +129,19 @@ private slots:
         QTest::addColumn<QString>("message");
         // Within the rounding tolerance of the modification time, but the touch moved the change time.
         QTest::newRow("time moved by one microsecond")
-            << u"time+1"_s << u"File 'b.txt' changed after scan; manifest generation aborted."_s;
+            << u"time+1"_s << u"File 'b.txt' changed after scan; saved record creation aborted."_s;
         QTest::newRow("time moved by two microseconds")
-            << u"time+2"_s << u"File 'b.txt' changed after scan; manifest generation aborted."_s;
+            << u"time+2"_s << u"File 'b.txt' changed after scan; saved record creation aborted."_s;
         QTest::newRow("size changed, time kept")
-            << u"size"_s << u"File 'b.txt' size changed after scan; manifest generation aborted."_s;
+            << u"size"_s << u"File 'b.txt' size changed after scan; saved record creation aborted."_s;
         QTest::newRow("removed") << u"removed"_s
-                                 << u"Unable to access 'b.txt' during manifest generation: %1"_s.arg(
+                                 << u"Unable to access 'b.txt' during saved record creation: %1"_s.arg(
                                         os_error_text(ENOENT));
         QTest::newRow("replaced by a folder")
             << u"folder"_s
-            << u"Unable to read 'b.txt' during manifest generation: %1"_s.arg(os_error_text(EISDIR));
+            << u"Unable to read 'b.txt' during saved record creation: %1"_s.arg(os_error_text(EISDIR));
         QTest::newRow("moved while hashed")
-            << u"during"_s << u"File 'b.txt' changed during manifest generation."_s;
+            << u"during"_s << u"File 'b.txt' changed during saved record creation."_s;
     }
 
     void changes_since_the_scan_fail_the_whole_record() {
@@ -203,8 +203,9 @@ private slots:
                 .toUtf8();
         });
         QVERIFY2(outcome.ok, qPrintable(outcome.failure));
-        QCOMPARE(QString::fromUtf8(outcome.output),
-                 u"Unable to read 'locked.txt' during manifest generation: %1"_s.arg(os_error_text(EACCES)));
+        QCOMPARE(
+            QString::fromUtf8(outcome.output),
+            u"Unable to read 'locked.txt' during saved record creation: %1"_s.arg(os_error_text(EACCES)));
     }
 
     // None of these files exist: every one of these problems is found before anything is read.
@@ -213,12 +214,11 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("reserved name")
             << QStringList{u"a.txt"_s, u"docs/con.txt"_s}
-            << u"Invalid scanned relative path 'docs/con.txt' for manifest generation: "
+            << u"Invalid scanned relative path 'docs/con.txt' for the saved record: "
                u"Path segment 'con.txt' is a Windows reserved name and is not allowed."_s;
-        QTest::newRow("trailing dot")
-            << QStringList{u"name."_s}
-            << u"Invalid scanned relative path 'name.' for manifest generation: Path "
-               u"segments cannot end with a space or dot on Windows."_s;
+        QTest::newRow("trailing dot") << QStringList{u"name."_s}
+                                      << u"Invalid scanned relative path 'name.' for the saved record: Path "
+                                         u"segments cannot end with a space or dot on Windows."_s;
         // Two paths a record would hold as one are refused, both named.
         QTest::newRow("same identity")
             << QStringList{u"a/b.txt"_s, u"a//b.txt"_s}

@@ -155,15 +155,15 @@ private slots:
                     }
                 });
         });
-        QCOMPARE(message, u"File 'C.txt' changed after scan; manifest verification aborted."_s);
+        QCOMPARE(message, u"File 'C.txt' changed after scan; verification aborted."_s);
     }
 
     void cancellation_data() {
         QTest::addColumn<int>("stop_at");
         QTest::addColumn<QString>("message");
-        QTest::newRow("before scanning") << 1 << u"Manifest verification cancelled."_s;
-        QTest::newRow("during the scan") << 2 << u"Manifest verification cancelled during scanning."_s;
-        QTest::newRow("while hashing a large file") << -3 << u"Manifest verification cancelled."_s;
+        QTest::newRow("before scanning") << 1 << u"Verification cancelled."_s;
+        QTest::newRow("during the scan") << 2 << u"Verification cancelled during scanning."_s;
+        QTest::newRow("while hashing a large file") << -3 << u"Verification cancelled."_s;
     }
 
     void cancellation() {

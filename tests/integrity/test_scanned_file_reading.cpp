@@ -80,17 +80,17 @@ private slots:
         QTest::addColumn<QString>("swap");
         QTest::addColumn<QString>("outcome");
         QTest::newRow("file renamed over while read")
-            << u"rename during"_s << u"File 'docs/big.bin' changed during manifest verification."_s;
+            << u"rename during"_s << u"File 'docs/big.bin' changed during verification."_s;
         QTest::newRow("file swapped for a link to an outside copy")
             << u"file link"_s
-            << u"Unable to access 'docs/big.bin' during manifest verification: a symbolic link now stands at "
+            << u"Unable to access 'docs/big.bin' during verification: a symbolic link now stands at "
                u"this path"_s;
         QTest::newRow("folder swapped for a link to an outside copy")
             << u"folder link"_s
-            << u"Unable to access 'docs/big.bin' during manifest verification: a folder on the path has been "
+            << u"Unable to access 'docs/big.bin' during verification: a folder on the path has been "
                u"replaced by a link or a file"_s;
         QTest::newRow("file replaced by an identical copy")
-            << u"copy"_s << u"File 'docs/big.bin' changed after scan; manifest verification aborted."_s;
+            << u"copy"_s << u"File 'docs/big.bin' changed after scan; verification aborted."_s;
         QTest::newRow("nothing moved") << u"none"_s << u"EXACT_MATCH"_s;
     }
 
@@ -145,7 +145,7 @@ private slots:
         edit.close();
         copy_mtime(saved_time, file);
         QCOMPARE(error_of<ManifestGenerationError>([&] { build_manifest(inventory); }),
-                 u"File 'a.txt' changed after scan; manifest generation aborted."_s);
+                 u"File 'a.txt' changed after scan; saved record creation aborted."_s);
     }
 
     // Depth is not limited by the length of a path: files below PATH_MAX are recorded and verified.
@@ -188,7 +188,7 @@ private slots:
             QSKIP("no procfs folder of readable zero-size files here");
         }
         QCOMPARE(error_of<ManifestGenerationError>([&] { build_manifest(inventory); }),
-                 u"File '%1' size changed after scan; manifest generation aborted."_s.arg(
+                 u"File '%1' size changed after scan; saved record creation aborted."_s.arg(
                      under_reported->relative_path));
 
         const DuplicateDetectionResult duplicates = detect_exact_duplicates(inventory);

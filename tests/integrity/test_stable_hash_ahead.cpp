@@ -129,7 +129,7 @@ private slots:
                                          StableHashPurpose::ManifestGeneration);
             });
         };
-        QVERIFY(direct_error(20).startsWith(u"Unable to access 'f020.txt' during manifest generation: "_s));
+        QVERIFY(direct_error(20).startsWith(u"Unable to access 'f020.txt' during saved record creation: "_s));
 
         StableHashAhead hasher(inventory.root_path, files, DEFAULT_HASH_CHUNK_SIZE,
                                StableHashPurpose::ManifestGeneration, helpers);
@@ -160,7 +160,7 @@ private slots:
                                 }
                             });
         });
-        QVERIFY2(message.startsWith(u"Unable to access 'f045.txt' during manifest verification: "_s),
+        QVERIFY2(message.startsWith(u"Unable to access 'f045.txt' during verification: "_s),
                  qPrintable(message));
     }
 
@@ -208,7 +208,7 @@ private slots:
                 },
                 32);
         });
-        QCOMPARE(message, u"Manifest verification cancelled."_s);
+        QCOMPARE(message, u"Verification cancelled."_s);
         QCOMPARE(hashed, (QList<qint64>{0, 32, 64}));
 
         stop = false;
@@ -217,7 +217,7 @@ private slots:
                 scan_folder(package.root), {}, [&] { return stop; }, DEFAULT_HASH_CHUNK_SIZE,
                 [&](const ManifestProgressSnapshot& snapshot) { stop = snapshot.hashed_files >= 64; }, 32);
         });
-        QCOMPARE(generation, u"Manifest generation cancelled."_s);
+        QCOMPARE(generation, u"Saved record creation cancelled."_s);
     }
 };
 

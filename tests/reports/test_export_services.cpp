@@ -38,7 +38,7 @@ private slots:
             export_manifest_record(inventory, package, tree.path(u"Delivery 7/sub/r.json"_s));
             QFAIL("a record inside the package was written");
         } catch (const ManifestIOError& error) {
-            QCOMPARE(error.message(), u"Manifest destination cannot be inside the audited root path."_s);
+            QCOMPARE(error.message(), u"Saved record destination cannot be inside the audited root path."_s);
         }
         QVERIFY(!tree.exists(u"Delivery 7/sub/r.json"_s));
     }

@@ -284,7 +284,7 @@ private slots:
             << u"Scanning Folder B..."_s << u"Live folder comparison cancelled."_s
             << u"scan_folder_b_complete"_s;
         QTest::newRow("while hashing Folder A")
-            << u"Hashing Folder A files..."_s << u"Manifest generation cancelled."_s << u"hash_folder_a"_s;
+            << u"Hashing Folder A files..."_s << u"Saved record creation cancelled."_s << u"hash_folder_a"_s;
     }
 
     void cancellation() {

@@ -220,7 +220,8 @@ private slots:
         worker.run();
         QCOMPARE(completed.count(), 0);
         QCOMPARE(failed.count(), 1);
-        QCOMPARE(failed.first().first().toString(), u"Selected old manifest is missing or not a file."_s);
+        QCOMPARE(failed.first().first().toString(),
+                 u"Selected earlier saved record is missing or not a file."_s);
     }
 };
 

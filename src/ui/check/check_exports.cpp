@@ -155,7 +155,7 @@ void CheckExports::save_record() {
     const AuditWorkerResultPtr result = state.last_worker_result;
     // A record the reader would refuse is turned down before anything is hashed.
     if (const auto problem = record_size_problem(result->inventory, folder_name_or({}))) {
-        m_context.show_error(u"Manifest export failed: "_s + *problem);
+        m_context.show_error(u"Saved record export failed: "_s + *problem);
         return;
     }
     const std::vector<RecordGap> gaps = record_gaps_of(result->inventory);
@@ -185,7 +185,7 @@ void CheckExports::save_record() {
                       {{u"format"_s, u"manifest_json"_s},
                        {u"error_code"_s, IO_PATH_ERROR},
                        {u"reason"_s, error.type_name()}});
-        m_context.show_error(u"Manifest export failed: "_s + error.message(), std::current_exception());
+        m_context.show_error(u"Saved record export failed: "_s + error.message(), std::current_exception());
         return;
     }
     log_info(u"Package record export started"_s, u"integrity_record_export_started"_s,
@@ -387,7 +387,7 @@ std::optional<CheckExports::RecordForExport> CheckExports::obtain_record(const Q
 }
 
 void CheckExports::save_record_inventory_csv() {
-    save_interop_export({u"Save Record Inventory CSV"_s, u"Manifest inventory export failed: "_s,
+    save_interop_export({u"Save Record Inventory CSV"_s, u"Saved record inventory export failed: "_s,
                          u"_inventory.csv"_s, u"CSV Files (*.csv);;All Files (*)"_s,
                          u"Record inventory CSV exported successfully. This interoperability export is not a "
                          u"replacement for a Norvale Saved Record."_s,
@@ -608,10 +608,7 @@ void CheckExports::finish_pdf_run(const std::optional<QString>& destination) {
     }
     m_context.history().remember_export_dir(*destination);
     m_context.operations().progress().set_status(u"PDF receipt export complete."_s);
-    m_context.dialogs().show_information(
-        &m_context.window_widget(),
-        information_request(u"Export Complete"_s, u"Export Complete"_s,
-                            u"PDF receipt exported successfully to:\n"_s + *destination));
+    show_export_complete(m_context, *destination, u"PDF receipt exported successfully."_s);
 }
 
 } // namespace norvale

@@ -1,6 +1,7 @@
 #include "ui/check/check_inputs_panel.h"
 
 #include "ui/check/check_button.h"
+#include "ui/theme/theme.h"
 #include "ui/widgets/labels.h"
 #include "ui/widgets/path_input_row.h"
 
@@ -93,6 +94,11 @@ void CheckInputsPanel::build_profile_step() {
     m_profile_row->addWidget(m_profile_details_button);
     m_profile_row->addWidget(m_profile_menu_button);
     m_profile_step_layout->addLayout(m_profile_row);
+    m_profile_notice = make_label(QString(), u"checkProfileNotice"_s, m_profile_step,
+                                  LabelOption::WordWrap | LabelOption::PlainText);
+    m_profile_notice->setStyleSheet(themed_sheet(u"color: @success_green@; font-weight: 600;"_s));
+    m_profile_notice->hide();
+    m_profile_step_layout->addWidget(m_profile_notice);
 
     m_profile_details_area = new QWidget(m_profile_step);
     m_profile_details_area->setObjectName(u"checkProfileDetailsArea"_s);
@@ -123,6 +129,11 @@ void CheckInputsPanel::build_profile_step() {
     });
     connect(m_menu_profile_details, &QAction::triggered, this,
             [this](bool checked) { m_profile_details_button->setChecked(checked); });
+}
+
+void CheckInputsPanel::show_profile_notice(const QString& text) {
+    m_profile_notice->setText(text);
+    m_profile_notice->setVisible(!text.isEmpty());
 }
 
 void CheckInputsPanel::build_action_step(const std::function<QFrame*(QWidget*)>& make_progress_panel) {

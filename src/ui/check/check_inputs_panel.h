@@ -10,6 +10,7 @@
 class QAction;
 class QGridLayout;
 class QHBoxLayout;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
@@ -47,6 +48,10 @@ public:
     // The profile menu follows the buttons it stands for in the compact layout.
     void sync_profile_menu();
     void set_progress_shown(bool shown);
+    // A line under the profile row about what just happened to the profile ("Profile "X" created."); empty
+    // hides it.
+    void show_profile_notice(const QString& text);
+    QLabel* profile_notice() const { return m_profile_notice; }
     // Compact: the steps one above the other, "Run Check" beside the profile and the profile actions in
     // one menu.
     void set_compact(bool compact);
@@ -85,6 +90,7 @@ private:
     QAction* m_menu_manage_profiles = nullptr;
     QAction* m_menu_profile_details = nullptr;
     QWidget* m_profile_details_area = nullptr;
+    QLabel* m_profile_notice = nullptr;
     QLineEdit* m_profile_edit = nullptr;
     QPushButton* m_run_button = nullptr;
     QPushButton* m_cancel_button = nullptr;

@@ -28,6 +28,7 @@
 #include "ui/widgets/workflow_scroll.h"
 #include "workflows/audit_worker.h"
 #include "workflows/check_request.h"
+#include "workflows/file_kind.h"
 #include "workflows/recent_history_store.h"
 
 #include <QAction>
@@ -223,6 +224,13 @@ void CheckPage::connect_links() {
         _update_profile_display();
         m_context.operations()._update_run_enabled();
     });
+    connect(&links, &PageLinks::profile_created, this, [this](const QString& path) {
+        // `profile_saved` has put the new profile into the field unless the window was busy.
+        if (!path.trimmed().isEmpty() &&
+            normalized_path_key(profile_field()->text()) == normalized_path_key(path)) {
+            m_inputs->show_profile_notice(u"Profile \"%1\" created."_s.arg(m_page_state.profile.name));
+        }
+    });
     connect(&links, &PageLinks::use_profile_for_check, this, [this](const QString& path) {
         if (_select_profile_file_for_check(path)) {
             m_context.navigate_to(PageContext::CheckPage);
@@ -319,15 +327,44 @@ bool CheckPage::check_html_result_is_current() const {
 // Inputs
 
 void CheckPage::on_folder_edited() {
+    emit m_context.links().check_folder_changed(folder_field()->text());
     m_state.check_html_result.reset();
     m_context.operations()._update_run_enabled();
     _update_current_package_card();
+    mark_result_inputs();
 }
 
 void CheckPage::on_profile_edited() {
+    m_inputs->show_profile_notice({});
     m_state.check_html_result.reset();
     m_context.operations()._update_run_enabled();
     _update_profile_display();
+    mark_result_inputs();
+}
+
+QStringList CheckPage::previous_result_inputs() const {
+    if (!m_state.has_completed_check || m_state.last_package_root.isEmpty()) {
+        return {};
+    }
+    const QString folder = folder_field()->text().trimmed();
+    const QString profile = profile_field()->text().trimmed();
+    const bool same_folder =
+        !folder.isEmpty() && normalized_path_key(folder) == normalized_path_key(m_state.last_package_root);
+    const bool same_profile = m_state.last_profile_path.isEmpty() ||
+                              (!profile.isEmpty() && normalized_path_key(profile) ==
+                                                         normalized_path_key(m_state.last_profile_path));
+    if (same_folder && same_profile) {
+        return {};
+    }
+    QStringList inputs{QDir::toNativeSeparators(m_state.last_package_root)};
+    if (!m_state.last_profile_name.isEmpty()) {
+        inputs << u"profile "_s + m_state.last_profile_name;
+    }
+    return inputs;
+}
+
+void CheckPage::mark_result_inputs() {
+    m_result->mark_previous_inputs(previous_result_inputs());
 }
 
 void CheckPage::browse_folder() {
@@ -372,7 +409,7 @@ bool CheckPage::_select_profile_file_for_check(const QString& path) {
     const QString trimmed = path.trimmed();
     QString hash;
     try {
-        load_profile(trimmed);
+        load_profile_file(trimmed);
         QString read_error;
         hash = sha256_of_file(trimmed, &read_error).value_or(QString());
         if (hash.isEmpty()) {

@@ -7,6 +7,7 @@
 #include "workflows/audit_worker_result.h"
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 class QLineEdit;
@@ -81,6 +82,10 @@ private:
 
     void on_folder_edited();
     void on_profile_edited();
+    // The inputs of the shown result, labelled for display, while the fields name others; else none.
+    QStringList previous_result_inputs() const;
+    // Marks the result panel when the fields no longer name the shown result's inputs.
+    void mark_result_inputs();
     void browse_folder();
     void choose_profile();
     void open_profiles(bool new_profile);

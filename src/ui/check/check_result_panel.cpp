@@ -5,6 +5,7 @@
 #include "ui/theme/theme.h"
 #include "ui/widgets/labels.h"
 #include "ui/widgets/metric_cards_layout.h"
+#include "ui/widgets/previous_inputs_notice.h"
 #include "ui/widgets/tiny_metric_card.h"
 #include "workflows/help_topics.h"
 
@@ -100,6 +101,8 @@ CheckResultPanel::CheckResultPanel(const QString& message, QWidget* parent)
     top->addWidget(m_result_help_button);
     layout->addLayout(top);
 
+    m_previous_inputs_notice = make_previous_inputs_notice(u"checkPreviousInputsNotice"_s, this);
+    layout->addWidget(m_previous_inputs_notice);
     m_result_message = make_label(message, u"checkResultMessage"_s, this, LabelOption::WordWrap);
     m_result_label->setAccessibleDescription(message);
     layout->addWidget(m_result_message);
@@ -134,18 +137,37 @@ CheckResultPanel::CheckResultPanel(const QString& message, QWidget* parent)
 }
 
 void CheckResultPanel::show_outcome(const CheckOutcome& outcome) {
-    m_result_label->setText(outcome.label);
-    m_result_message->setText(outcome.message);
-    m_result_label->setAccessibleDescription(outcome.message);
-    m_result_label->setStyleSheet(u"color: %1;"_s.arg(outcome.color));
-    m_result_glyph->setText(outcome.glyph);
-    m_result_glyph->setStyleSheet(u"color: %1; font-size: 24px; font-weight: 800;"_s.arg(outcome.color));
-    set_style_property(this, "tone", outcome.tone);
+    m_outcome = outcome;
+    m_previous_inputs.clear();
+    apply_outcome();
+}
+
+void CheckResultPanel::mark_previous_inputs(const QStringList& previous_inputs) {
+    if (previous_inputs == m_previous_inputs) {
+        return;
+    }
+    m_previous_inputs = previous_inputs;
+    apply_outcome();
+}
+
+void CheckResultPanel::apply_outcome() {
+    const bool previous = !m_previous_inputs.isEmpty();
+    // A result of the previous inputs keeps its verdict, labelled and dimmed, under a notice naming them.
+    const QString color = previous ? THEME.muted_text : m_outcome.color;
+    m_result_label->setText(previous ? previous_inputs_verdict(m_outcome.label) : m_outcome.label);
+    m_result_message->setText(m_outcome.message);
+    m_result_label->setAccessibleDescription(previous ? previous_inputs_notice_text(m_previous_inputs)
+                                                      : m_outcome.message);
+    m_result_label->setStyleSheet(u"color: %1;"_s.arg(color));
+    m_result_glyph->setText(m_outcome.glyph);
+    m_result_glyph->setStyleSheet(u"color: %1; font-size: 24px; font-weight: 800;"_s.arg(color));
+    set_style_property(this, "tone", m_outcome.tone);
+    show_previous_inputs_notice(m_previous_inputs_notice, m_previous_inputs);
 }
 
 void CheckResultPanel::set_message_shown(bool optional_shown) {
     static const QStringList always{u"ERROR"_s, u"FAILED"_s, u"CANCELLED"_s, u"CANCELLING"_s};
-    m_result_message->setVisible(always.contains(m_result_label->text()) || optional_shown);
+    m_result_message->setVisible(always.contains(m_outcome.label) || optional_shown);
 }
 
 void CheckResultPanel::show_summary(const AuditSummary& summary) {

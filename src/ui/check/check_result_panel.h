@@ -5,6 +5,7 @@
 
 #include <QFrame>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 
@@ -48,9 +49,14 @@ public:
     void reset(const QString& message);
     // The message is shown for the outcomes that need it, and for the others when `optional_shown`.
     void set_message_shown(bool optional_shown);
+    // Marks the outcome as belonging to `previous_inputs` (labelled, dimmed, with a notice naming them),
+    // or, for none, shows it as the current one again.
+    void mark_previous_inputs(const QStringList& previous_inputs);
+    bool marked_previous_inputs() const { return !m_previous_inputs.isEmpty(); }
 
 private:
     void set_metric_values(const std::array<QString, 6>& values);
+    void apply_outcome();
 
     QLabel* m_result_glyph = nullptr;
     QLabel* m_result_label = nullptr;
@@ -59,7 +65,10 @@ private:
     QAction* m_details_action = nullptr;
     QLabel* m_result_message = nullptr;
     QLabel* m_coverage_warning = nullptr;
+    QLabel* m_previous_inputs_notice = nullptr;
     std::array<TinyMetricCard*, 6> m_metric_cards{};
+    CheckOutcome m_outcome;
+    QStringList m_previous_inputs;
     QLabel* m_result_help_body = nullptr;
     CheckDetailsSection* m_details_section = nullptr;
 };

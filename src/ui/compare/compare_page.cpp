@@ -29,6 +29,7 @@
 #include "workflows/recent_history_store.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -307,8 +308,22 @@ void ComparePage::_on_compare_inputs_changed(Mode mode) {
         m_context.operations().slot(OperationKind::Comparison).holds_thread() || !m_state.last_result) {
         return;
     }
-    m_state = CompareResultState{std::nullopt, mode};
-    _reset_compare_result_panel();
+    // The result stays on show, marked as the previous inputs' until the fields name its inputs again;
+    // its exports follow the same test (`_has_current_comparison_result`).
+    const bool current = _has_current_comparison_result();
+    if (current == !m_result->marked_previous_inputs()) {
+        return;
+    }
+    if (current) {
+        m_result->mark_previous_inputs({});
+        m_context.operations().progress().set_status(finished_status(*m_state.last_result));
+        return;
+    }
+    const auto [old_input, new_input] = result_inputs(*m_state.last_result);
+    const bool live = result_is_live(*m_state.last_result);
+    m_result->mark_previous_inputs(
+        {(live ? u"Folder A "_s : u"earlier saved record "_s) + QDir::toNativeSeparators(old_input),
+         (live ? u"Folder B "_s : u"newer saved record "_s) + QDir::toNativeSeparators(new_input)});
     set_idle_status(mode, u"Inputs changed; run Compare again."_s);
 }
 
@@ -469,18 +484,12 @@ void ComparePage::on_run_finished(const OperationOutcome& outcome) {
             m_state = CompareResultState{result, mode};
             m_context.operations().progress().mark_complete();
             _apply_compare_result_panel(*result);
-            if (live) {
-                m_context.operations().progress().set_status(
-                    comparison_of(*result).status == ComparisonStatus::IDENTICAL
-                        ? u"Live folder comparison complete: no changes found."_s
-                        : u"Live folder comparison complete: changes found."_s);
-            } else {
-                m_context.operations().progress().set_status(u"Complete."_s);
-            }
+            m_context.operations().progress().set_status(finished_status(*result));
             m_context.focus_result_panel(PageContext::ComparePage, m_result, m_scroll);
             return;
         }
     }
+    m_result->set_badge_shown(false);
     if (live && !outcome.error) {
         m_context.operations().progress().reset();
         m_result->set_title(u"Live comparison cancelled"_s);
@@ -499,6 +508,35 @@ void ComparePage::on_run_finished(const OperationOutcome& outcome) {
 }
 
 // ---- Result display --------------------------------------------------------------------------------
+
+// The verdict over the result: a live comparison says it in the words of the folders; a comparison with a
+// gap on either side never says there is no difference.
+QString ComparePage::verdict_title(const CompareResult& result) {
+    const bool changed = comparison_of(result).status != ComparisonStatus::IDENTICAL;
+    const bool complete = coverage_complete(result);
+    if (!result_is_live(result)) {
+        return changed    ? u"Changes Detected"_s
+               : complete ? u"No Changes Detected"_s
+                          : u"Comparison Incomplete"_s;
+    }
+    if (changed) {
+        return complete ? u"Changes found"_s : u"Changes found; comparison incomplete"_s;
+    }
+    return complete ? u"No differences found"_s
+                    : u"Comparison incomplete: not every file could be compared"_s;
+}
+
+QString ComparePage::finished_status(const CompareResult& result) {
+    if (!result_is_live(result)) {
+        return u"Complete."_s;
+    }
+    if (comparison_of(result).status != ComparisonStatus::IDENTICAL) {
+        return u"Live folder comparison complete: changes found."_s;
+    }
+    return coverage_complete(result)
+               ? u"Live folder comparison complete: no changes found."_s
+               : u"Live folder comparison incomplete: not every file could be compared."_s;
+}
 
 void ComparePage::_reset_compare_result_panel() {
     const bool live = m_selected_mode == Mode::Live;
@@ -520,11 +558,7 @@ void ComparePage::_apply_compare_result_panel(const CompareResult& result) {
     const bool live = mode == Mode::Live;
     const ManifestComparisonResult& comparison = comparison_of(result);
 
-    const bool complete = coverage_complete(result);
-    m_result->set_title(comparison.status != ComparisonStatus::IDENTICAL ? u"Changes Detected"_s
-                        : complete                                       ? u"No Changes Detected"_s
-                                                                         : u"Comparison Incomplete"_s,
-                        !live);
+    m_result->set_title(verdict_title(result));
     m_result->set_badge_shown(false);
 
     const ComparisonCounts counts = counts_of(comparison);

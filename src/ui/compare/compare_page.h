@@ -71,6 +71,10 @@ public:
     void _apply_compare_result_panel(const CompareResult& result);
     void _apply_compare_coverage(const std::optional<CheckCoverageDisplay>& display);
     QString shown_warning(const QString& warning) const;
+    // The headline over a finished result ("No differences found", "Changes found", ...).
+    static QString verdict_title(const CompareResult& result);
+    // The status line of a finished result.
+    static QString finished_status(const CompareResult& result);
     bool _has_current_comparison_result() const;
     bool _has_current_comparison_result(const std::optional<CompareResult>& result, Mode mode) const;
     void _open_compare_details_dialog();

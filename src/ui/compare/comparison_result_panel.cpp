@@ -3,6 +3,7 @@
 #include "ui/theme/theme.h"
 #include "ui/widgets/labels.h"
 #include "ui/widgets/metric_cards_layout.h"
+#include "ui/widgets/previous_inputs_notice.h"
 #include "ui/widgets/tiny_metric_card.h"
 
 #include <QHBoxLayout>
@@ -40,7 +41,6 @@ ComparisonResultPanel::ComparisonResultPanel(QWidget* parent)
     m_title = make_label(QString(), u"compareResultTitle"_s, this, LabelOption::PlainText);
     m_title->setProperty("keepIntrinsicWidth", true);
     m_title->setWordWrap(true);
-    m_title->setStyleSheet(themed_sheet(u"font-size: 17px; font-weight: 600; color: @title_text@;"_s));
     m_badge = make_label(u"RUNNING"_s, u"compareStatusBadge"_s, this, LabelOption::PlainText);
     m_badge->setProperty("keepIntrinsicWidth", true);
     m_badge->setStyleSheet(
@@ -51,6 +51,9 @@ ComparisonResultPanel::ComparisonResultPanel(QWidget* parent)
     m_title_row->addWidget(m_title, 1);
     m_title_row->addWidget(m_badge, 0, Qt::AlignTop);
     m_layout->addLayout(m_title_row);
+    m_previous_inputs_notice = make_previous_inputs_notice(u"comparePreviousInputsNotice"_s, this);
+    m_layout->addWidget(m_previous_inputs_notice);
+    apply_title();
 
     m_cards_host = new QWidget(this);
     m_cards_layout = new MetricCardsLayout(104, 1, m_cards_host);
@@ -93,8 +96,27 @@ void ComparisonResultPanel::set_live(bool live) {
 }
 
 void ComparisonResultPanel::set_title(const QString& text, bool shown) {
-    m_title->setText(text);
+    m_title_text = text;
+    m_previous_inputs.clear();
+    apply_title();
     m_title->setVisible(shown);
+}
+
+void ComparisonResultPanel::mark_previous_inputs(const QStringList& previous_inputs) {
+    if (previous_inputs == m_previous_inputs) {
+        return;
+    }
+    m_previous_inputs = previous_inputs;
+    apply_title();
+}
+
+void ComparisonResultPanel::apply_title() {
+    const bool previous = !m_previous_inputs.isEmpty();
+    m_title->setText(previous ? previous_inputs_verdict(m_title_text) : m_title_text);
+    m_title->setStyleSheet(themed_sheet(previous
+                                            ? u"font-size: 17px; font-weight: 600; color: @muted_text@;"_s
+                                            : u"font-size: 17px; font-weight: 600; color: @title_text@;"_s));
+    show_previous_inputs_notice(m_previous_inputs_notice, m_previous_inputs);
 }
 
 void ComparisonResultPanel::set_badge_shown(bool shown) {

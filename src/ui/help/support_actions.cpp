@@ -13,6 +13,7 @@
 #include "ui/shell/page_context.h"
 #include "workflows/user_settings.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPointer>
@@ -46,7 +47,8 @@ void offer_bundle(PageContext& context, const QString& bundle_path) {
     request.heading = u"Diagnostic Bundle Created"_s;
     request.body =
         QStringList{
-            u"Your Norvale diagnostic bundle is ready."_s,
+            u"Your Norvale diagnostic bundle is ready:"_s,
+            QDir::toNativeSeparators(bundle_path),
             QString(),
             u"It does not include your package files or document contents."_s,
             QString(),

@@ -3,20 +3,26 @@
 #include "ui/home/home_panel_header.h"
 #include "ui/home/home_result_details_dialog.h"
 #include "ui/home/home_workflow_icons.h"
+#include "ui/theme/theme.h"
 #include "ui/widgets/breakpoints.h"
 #include "workflows/home_display_names.h"
 #include "workflows/home_recent_checks.h"
 #include "workflows/recent_check_time.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPainter>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -27,6 +33,46 @@ constexpr int ROW_HEIGHT = 32;
 enum Column { DateColumn, ActionColumn, FolderColumn, ProfileColumn, ResultColumn };
 constexpr std::array<int, 5> WIDE_WIDTHS{155, 105, 90, 99, 154};
 constexpr int RESULT_WIDTH = 154;
+
+// The table's style sheet draws every item's background itself, over the item's own brush; the result
+// cell paints its outcome tint and text instead (a selected row keeps the selection colours).
+class OutcomeTintDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        const QVariant background = index.data(Qt::BackgroundRole);
+        if (!background.isValid() || option.state.testFlag(QStyle::State_Selected)) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem item(option);
+        initStyleOption(&item, index);
+        const QRect text_rect = option.rect.adjusted(5, 0, -5, 0);
+        painter->save();
+        painter->fillRect(option.rect, background.value<QBrush>());
+        painter->setFont(item.font);
+        painter->setPen(index.data(Qt::ForegroundRole).value<QBrush>().color());
+        painter->drawText(text_rect, Qt::AlignCenter,
+                          QFontMetrics(item.font).elidedText(item.text, Qt::ElideRight, text_rect.width()));
+        painter->restore();
+    }
+};
+
+// The theme's background and text of a retained outcome's cell.
+std::optional<std::pair<QString, QString>> outcome_tint(const QString& normalized_outcome) {
+    if (!recent_outcome_colors(normalized_outcome)) {
+        return std::nullopt;
+    }
+    if (normalized_outcome == u"PASS"_s) {
+        return std::pair{THEME.row_pass_background, THEME.row_pass_text};
+    }
+    if (normalized_outcome == u"FAIL"_s) {
+        return std::pair{THEME.row_fail_background, THEME.row_fail_text};
+    }
+    return std::pair{THEME.row_warn_background, THEME.row_warn_text};
+}
 
 } // namespace
 
@@ -69,6 +115,7 @@ HomeRecentResults::HomeRecentResults(QWidget* dialog_parent, QWidget* parent)
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setAlternatingRowColors(true);
+    m_table->setItemDelegateForColumn(ResultColumn, new OutcomeTintDelegate(m_table));
     m_table->setWordWrap(false);
     m_table->setAccessibleDescription(
         u"Retained Check outcomes only. Select a row and press Enter to open its read-only history details. "
@@ -131,9 +178,9 @@ void HomeRecentResults::fill(const std::vector<RecentCheckEntry>& entries, bool 
             item->setData(Qt::AccessibleDescriptionRole, details);
             if (column == ResultColumn) {
                 item->setTextAlignment(Qt::AlignCenter);
-                if (const std::optional<OutcomeColors> colors = recent_outcome_colors(outcome)) {
-                    item->setBackground(QColor(colors->background));
-                    item->setForeground(QColor(colors->text));
+                if (const std::optional<std::pair<QString, QString>> tint = outcome_tint(outcome)) {
+                    item->setBackground(QColor(tint->first));
+                    item->setForeground(QColor(tint->second));
                 }
             }
             m_table->setItem(row, column, item);

@@ -6,6 +6,7 @@
 #include "ui/profiles/editor/guided_profile_dialog.h"
 #include "ui/shell/guidance_controller.h"
 #include "ui/shell/page_context.h"
+#include "ui/shell/page_links.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -35,7 +36,10 @@ void flush_deferred_deletes() {
 
 ProfileEditorSessions::ProfileEditorSessions(PageContext& context, QObject* parent)
     : QObject(parent)
-    , m_context(context) {}
+    , m_context(context) {
+    connect(&context.links(), &PageLinks::check_folder_changed, this,
+            [this](const QString& folder) { m_check_folder = folder.trimmed(); });
+}
 
 ProfileEditorSessions::~ProfileEditorSessions() {
     if (m_active_editor) {
@@ -89,6 +93,7 @@ ProfileEditorDialog* ProfileEditorSessions::open(Mode mode, ProfileEditorOptions
             }
         }
         connect(dialog, &ProfileEditorDialog::profile_saved, this, &ProfileEditorSessions::profile_saved);
+        connect(dialog, &ProfileEditorDialog::profile_created, this, &ProfileEditorSessions::profile_created);
         connect(dialog, &ProfileEditorDialog::profile_test_requested, this,
                 [this, dialog](const PackageProfile& profile) { on_test_requested(dialog, profile); });
         connect(dialog, &QDialog::finished, this, [number](int result) {
@@ -182,9 +187,11 @@ std::optional<bool> ProfileEditorSessions::run_profile_test(const PackageProfile
 void ProfileEditorSessions::on_test_requested(ProfileEditorDialog* editor, const PackageProfile& profile) {
     QPointer<ProfileEditorDialog> alive(editor);
     // The guided creation dialog carries a sample folder; the plain editor has none and wants the outcome.
+    // Without a sample the test starts from the folder the Check page names, if any.
     const auto* sample = editor->findChild<QLineEdit*>(u"guidedProfileSampleFolder"_s);
     const bool plain_editor = sample == nullptr;
-    const QString start = plain_editor ? QString() : sample->text().trimmed();
+    const QString sample_folder = plain_editor ? QString() : sample->text().trimmed();
+    const QString start = sample_folder.isEmpty() ? m_check_folder : sample_folder;
     const bool completed = run_profile_test(profile, start, editor).value_or(false);
     if (alive && plain_editor) {
         alive->record_profile_test_result(completed);

@@ -59,6 +59,8 @@ signals:
     void test_dialog_opened(norvale::ProfileTestDialog* dialog);
     // An editor saved its profile at `path`.
     void profile_saved(const QString& path);
+    // An editor saved a new profile file at `path` (after `profile_saved`).
+    void profile_created(const QString& path);
 
 private:
     ProfileEditorDialog* construct(Mode mode, ProfileEditorOptions options,
@@ -72,6 +74,8 @@ private:
     QPointer<ProfileEditorDialog> m_active_editor;
     std::optional<int> m_active_number;
     bool m_edit_in_progress = false;
+    // The Check page's folder, where a profile test without a sample folder starts.
+    QString m_check_folder;
 };
 
 } // namespace norvale

@@ -22,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -51,8 +52,9 @@ ProfilesPage::ProfilesPage(PageContext& context, QWidget* parent)
     });
     connect(&links, &PageLinks::check_profile_changed, this, &ProfilesPage::set_check_profile_path);
     connect(&links, &PageLinks::edit_profile_requested, this,
-            [this](const QString& path) { edit_profile(path); });
-    connect(&links, &PageLinks::new_profile_requested, this, [this] { open_new_profile(); });
+            [this](const QString& path) { open_returning([this, path] { edit_profile(path); }); });
+    connect(&links, &PageLinks::new_profile_requested, this,
+            [this] { open_returning([this] { open_new_profile(); }); });
     connect(&links, &PageLinks::profile_lists_refresh_requested, this, [this] {
         refresh_starter_templates();
         refresh_library();
@@ -105,6 +107,18 @@ bool ProfilesPage::busy() const {
 
 // ---------------------------------------------------------------------------------------------------------
 // Construction
+
+void ProfilesPage::open_returning(const std::function<void()>& open) {
+    const auto from = static_cast<PageContext::Page>(m_context.current_page());
+    const QPointer<ProfileEditorDialog> before = m_editors->active_editor();
+    open();
+    ProfileEditorDialog* editor = m_editors->active_editor();
+    if (from == PageContext::ProfilesPage || editor == nullptr || editor == before) {
+        return;
+    }
+    // The user asked for the editor on another page and goes back there with whatever it saved.
+    connect(editor, &QDialog::finished, this, [this, from] { m_context.navigate_to(from); });
+}
 
 void ProfilesPage::build_ui() {
     auto* outer = new QVBoxLayout(this);
@@ -204,6 +218,8 @@ void ProfilesPage::connect_panels() {
 
     ProfileEditorSessions* editors = m_editors.get();
     connect(editors, &ProfileEditorSessions::profile_saved, this, &ProfilesPage::on_profile_saved);
+    connect(editors, &ProfileEditorSessions::profile_created, &m_context.links(),
+            &PageLinks::profile_created);
     connect(editors, &ProfileEditorSessions::editor_opened, this, &ProfilesPage::editor_opened);
     connect(editors, &ProfileEditorSessions::test_dialog_opened, this, &ProfilesPage::test_dialog_opened);
 }

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -107,9 +108,15 @@ private:
     void on_tab_changed();
 
     void on_profile_saved(const QString& path);
+    // Runs `open` for another page's request; an editor it opens takes the user back to that page when it
+    // closes.
+    void open_returning(const std::function<void()>& open);
     QString save_start_dir(const QString& profile_path) const;
     // Shows the message and rebuilds the library when `path` is no longer a file; true when it is gone.
     bool report_missing(const QString& path);
+    // Asks what to do with an imported profile whose id the library file `existing_path` already holds:
+    // the key of "Replace" or "Import as Copy", nothing for Cancel.
+    std::optional<QString> ask_import_conflict(const QString& existing_path);
     bool busy() const;
     void announce_library_change();
 

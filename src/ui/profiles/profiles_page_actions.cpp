@@ -17,9 +17,11 @@
 #include "ui/shell/page_context.h"
 #include "ui/shell/page_links.h"
 #include "ui/shell/ui_error_code.h"
+#include "workflows/file_kind.h"
 #include "workflows/recent_history_store.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTabWidget>
@@ -34,6 +36,8 @@ namespace {
 const QString PROFILE_MISSING = u"The selected profile is no longer available."_s;
 const QString FILE_UNREADABLE = u"This profile file could not be read."_s;
 const QString TEMPLATE_GONE = u"Starter template is not available."_s;
+const QString REPLACE_PROFILE_ACTION = u"replace_profile"_s;
+const QString IMPORT_AS_COPY_ACTION = u"import_as_copy"_s;
 
 bool is_existing_file(const QString& path) {
     std::error_code ec;
@@ -277,7 +281,27 @@ void ProfilesPage::export_profile() {
     }
     m_context.history().remember_profile_path(source);
     m_context.history().remember_picker_location(PickerCategory::ProfilesProfileFile, source, true);
-    finish_export(m_context, written, u"Profile exported successfully to:\n"_s + written);
+    finish_export(m_context, written, u"Profile exported successfully."_s);
+}
+
+std::optional<QString> ProfilesPage::ask_import_conflict(const QString& existing_path) {
+    QString name = QFileInfo(existing_path).completeBaseName();
+    try {
+        name = load_profile(existing_path).name;
+    } catch (const ProfileError&) {
+        // The file name stands in for a name that cannot be read.
+    }
+    ActionDialogRequest request;
+    request.title = u"Profile Already in Library"_s;
+    request.heading = u"Profile Already in Library"_s;
+    request.body = u"Your profile library already has a profile with this id: \""_s + name + u"\" ("_s +
+                   QDir::toNativeSeparators(existing_path) +
+                   u").\n\nReplace it with the imported profile, or import it as a copy with a new id "
+                   u"and \"(copy)\" after its name."_s;
+    request.actions = {{REPLACE_PROFILE_ACTION, u"Replace"_s, ActionRole::Danger},
+                       {IMPORT_AS_COPY_ACTION, u"Import as Copy"_s, ActionRole::Secondary}};
+    request.close_label = u"Cancel"_s;
+    return m_context.dialogs().ask_action(&m_context.window_widget(), request);
 }
 
 void ProfilesPage::import_profile() {
@@ -294,10 +318,18 @@ void ProfilesPage::import_profile() {
     QString imported;
     try {
         const QString folder = user_profiles_dir();
-        // An incoming profile whose id the library already has is refused by the import itself.
-        imported = import_profile_for_sharing(source, folder).destination_path;
+        ImportIdConflict on_conflict = ImportIdConflict::Refuse;
+        if (const std::optional<QString> existing = library_profile_with_same_id(source, folder)) {
+            const std::optional<QString> choice = ask_import_conflict(*existing);
+            if (!choice) {
+                return;
+            }
+            on_conflict =
+                *choice == REPLACE_PROFILE_ACTION ? ImportIdConflict::Replace : ImportIdConflict::Copy;
+        }
+        imported = import_profile_for_sharing(source, folder, on_conflict).destination_path;
     } catch (const Error& error) {
-        m_context.show_error(error.message());
+        m_context.show_error(refused_file_message(source, JsonFileKind::Profile, error.message()));
         return;
     }
     m_check_profile_path = imported;

@@ -20,6 +20,13 @@ std::optional<QString> SystemDesktopServices::reveal_file(const QString& path) {
     return platform::reveal_in_file_manager(path);
 }
 
+std::optional<QString> SystemDesktopServices::open_file(const QString& path) {
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path))) {
+        return u"No program is set up to open this kind of file."_s;
+    }
+    return std::nullopt;
+}
+
 std::optional<QString> SystemDesktopServices::open_mail_link(const QString& link) {
     // The link is percent-encoded already; parsing it as encoded keeps every escape as it is.
     const QUrl url = QUrl::fromEncoded(link.toUtf8(), QUrl::StrictMode);

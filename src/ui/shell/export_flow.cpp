@@ -1,12 +1,14 @@
 #include "ui/shell/export_flow.h"
 
 #include "ui/help/action_dialog.h"
+#include "ui/shell/desktop_services.h"
 #include "ui/shell/dialog_responder.h"
 #include "ui/shell/page_context.h"
 #include "workflows/recent_history_store.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 
 using namespace Qt::StringLiterals;
 
@@ -49,8 +51,36 @@ void finish_export(PageContext& context, const QString& destination, const QStri
         context.history().remember_picker_location(PickerCategory::ExportsDestination, destination,
                                                    /*treat_as_file=*/true);
     }
-    context.dialogs().show_information(
-        &context.window_widget(), information_request(u"Export Complete"_s, u"Export Complete"_s, message));
+    show_export_complete(context, destination, message);
+}
+
+void show_export_complete(PageContext& context, const QString& destination, const QString& message) {
+    const QString path = QDir::toNativeSeparators(QFileInfo(destination).absoluteFilePath());
+    ActionDialogRequest request;
+    request.title = u"Export Complete"_s;
+    request.heading = u"Export Complete"_s;
+    request.body = message + u"\n\nSaved to: "_s + path;
+    request.actions = {
+        {OPEN_EXPORT_ACTION, u"Open"_s, ActionRole::Secondary},
+        {SHOW_EXPORT_IN_FOLDER_ACTION, u"Show in Folder"_s, ActionRole::Secondary},
+    };
+    context.dialogs().open_action(
+        &context.window_widget(), request,
+        [&context, window = QPointer<QWidget>(&context.window_widget()),
+         path](const std::optional<QString>& choice) {
+            if (!window || !choice) {
+                return;
+            }
+            if (*choice == OPEN_EXPORT_ACTION) {
+                if (const std::optional<QString> failure = context.desktop().open_file(path)) {
+                    context.show_error(u"Unable to open "_s + path + u": "_s + *failure);
+                }
+            } else if (*choice == SHOW_EXPORT_IN_FOLDER_ACTION) {
+                if (const std::optional<QString> failure = context.desktop().reveal_file(path)) {
+                    context.show_error(u"Unable to show "_s + path + u" in its folder: "_s + *failure);
+                }
+            }
+        });
 }
 
 } // namespace norvale

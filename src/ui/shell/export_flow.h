@@ -30,8 +30,16 @@ std::optional<ExportDestination> choose_export_destination(PageContext& context,
                                                            const SaveExportDialog& dialog);
 
 // After a successful export: the destination's folder joins the recent export folders and, when asked,
-// becomes the remembered export-destination location; then "Export Complete" shows `message`.
+// becomes the remembered export-destination location; then "Export Complete" (show_export_complete).
 void finish_export(PageContext& context, const QString& destination, const QString& message,
                    bool remember_picker_location = true);
+
+// The action keys of "Export Complete".
+inline const QString OPEN_EXPORT_ACTION = QStringLiteral("open_export");
+inline const QString SHOW_EXPORT_IN_FOLDER_ACTION = QStringLiteral("show_export_in_folder");
+
+// "Export Complete": `message`, the file written, and the buttons "Open" and "Show in Folder", which
+// hand the file to the desktop (an error message when it cannot).
+void show_export_complete(PageContext& context, const QString& destination, const QString& message);
 
 } // namespace norvale

@@ -26,6 +26,8 @@ signals:
     void saved_record_offered(const QString& path);
     // A profile file was saved (editor or import); results that name it are no longer current.
     void profile_saved(const QString& path);
+    // An editor created a new profile file (after `profile_saved` for it); the Check page says so.
+    void profile_created(const QString& path);
     // Show the Check page with this profile selected.
     void use_profile_for_check(const QString& path);
     // A check completed and its outcome is known (Home page summaries).
@@ -38,6 +40,8 @@ signals:
     void profile_library_changed();
     // The Check page's profile field now holds `path` (may be empty); the Profiles page lists it first.
     void check_profile_changed(const QString& path);
+    // The Check page's folder field now holds `folder` (may be empty); a profile test starts there.
+    void check_folder_changed(const QString& folder);
     // Open the profile editor for this profile through the Profiles page's Edit flow (empty: let it ask).
     void edit_profile_requested(const QString& path);
     // Start a new profile through the Profiles page's new-profile flow.

@@ -78,6 +78,8 @@ QString themed_sheet(QString sheet, const TolvernTheme& t) {
         {u"verify_ready_badge"_s, t.verify_ready_badge},
         {u"verify_running_badge"_s, t.verify_running_badge},
         {u"verify_mismatch_badge"_s, t.verify_mismatch_badge},
+        {u"row_pass_background"_s, t.row_pass_background},
+        {u"row_pass_text"_s, t.row_pass_text},
         {u"row_fail_background"_s, t.row_fail_background},
         {u"row_fail_text"_s, t.row_fail_text},
         {u"row_warn_background"_s, t.row_warn_background},

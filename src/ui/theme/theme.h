@@ -76,7 +76,9 @@ struct TolvernTheme {
     QString verify_running_badge = QStringLiteral("#8ed3ff");
     QString verify_mismatch_badge = QStringLiteral("#ff7b87");
 
-    // Table rows by finding severity or change kind: background, then text.
+    // Table rows by check outcome, finding severity or change kind: background, then text.
+    QString row_pass_background = QStringLiteral("#144233");
+    QString row_pass_text = QStringLiteral("#8de7c3");
     QString row_fail_background = QStringLiteral("#4a2028");
     QString row_fail_text = QStringLiteral("#ffb1be");
     QString row_warn_background = QStringLiteral("#4a3c1c");

@@ -26,6 +26,7 @@
 #include "ui/widgets/labels.h"
 #include "ui/widgets/page_heading.h"
 #include "ui/widgets/path_input_row.h"
+#include "ui/widgets/previous_inputs_notice.h"
 #include "ui/widgets/tiny_metric_card.h"
 #include "ui/widgets/workflow_scroll.h"
 #include "ui/widgets/wrapping_layout.h"
@@ -62,6 +63,7 @@ namespace norvale {
 namespace {
 
 const QString SAVED_RECORD_FILTER = u"Saved Record (*.json);;JSON Files (*.json);;All Files (*)"_s;
+const QString POST_COPY_CONTINUE = u"continue"_s;
 constexpr int WIDE_INPUTS_WIDTH = 1100;
 
 const std::array<QString, 6> CARD_TITLES = {u"Expected Files"_s, u"Actual Files"_s,     u"Matched Files"_s,
@@ -227,10 +229,9 @@ QWidget* VerifyPage::build_inputs_panel(QWidget* parent) {
     };
     QWidget* folder_group =
         make_group(u"Folder to verify"_s, m_folder_edit, m_folder_browse, u"Folder to verify"_s, QString());
-    QWidget* record_group =
-        make_group(u"Saved Record"_s, m_record_edit, m_record_browse, u"Saved record (.json)"_s,
-                   u"A saved record (manifest) of file fingerprints.\n"_s +
-                       get_help_topic(u"verify.manifest"_s).what_to_do_next);
+    QWidget* record_group = make_group(
+        u"Saved Record"_s, m_record_edit, m_record_browse, u"Saved record (.json)"_s,
+        u"A saved record of file fingerprints.\n"_s + get_help_topic(u"verify.manifest"_s).what_to_do_next);
     m_folder_edit->setObjectName(u"pathInput"_s);
     m_folder_browse->setObjectName(u"verifyFolderBrowseButton"_s);
     m_record_browse->setObjectName(u"verifyRecordBrowseButton"_s);
@@ -284,6 +285,7 @@ QWidget* VerifyPage::build_inputs_panel(QWidget* parent) {
             // Even an edit back to the same path withdraws the exports until the next verification.
             withdraw_export_result();
             m_context.operations()._update_run_enabled();
+            mark_result_inputs();
         });
     }
     connect(m_verify_button, &QPushButton::clicked, this, &VerifyPage::_verify_manifest);
@@ -303,7 +305,6 @@ QWidget* VerifyPage::build_result_panel(QWidget* parent) {
     m_result_title = make_label(QString(), u"verifyResultTitle"_s, m_result_panel,
                                 LabelOption::WordWrap | LabelOption::PlainText);
     m_result_title->setFocusPolicy(Qt::TabFocus);
-    m_result_title->setStyleSheet(themed_sheet(u"font-size: 18px; font-weight: 700; color: @title_text@;"_s));
     m_badge = new QLabel(m_result_panel);
     m_badge->setObjectName(u"verifyStatusBadge"_s);
     m_badge->setProperty("keepIntrinsicWidth", true);
@@ -313,6 +314,8 @@ QWidget* VerifyPage::build_result_panel(QWidget* parent) {
     title_row->addWidget(m_badge, 0, Qt::AlignRight | Qt::AlignVCenter);
     layout->addLayout(title_row);
 
+    m_previous_inputs_notice = make_previous_inputs_notice(u"verifyPreviousInputsNotice"_s, m_result_panel);
+    layout->addWidget(m_previous_inputs_notice);
     m_result_message = make_label(QString(), u"verifyResultMessage"_s, m_result_panel,
                                   LabelOption::WordWrap | LabelOption::PlainText);
     layout->addWidget(m_result_message);
@@ -707,12 +710,15 @@ void VerifyPage::_start_guided_post_copy_verify() {
             u"This helps confirm what matched, what changed, and what could not be examined."_s,
         }
             .join(u'\n');
-    // The pickers follow once the explanation has been read and closed.
+    // The pickers follow once the explanation has been read and the user chose to go on.
+    ActionDialogRequest request =
+        information_request(u"Guided Post-Copy Verify"_s, u"Post-Copy Destination Verification"_s, body);
+    request.actions = {{POST_COPY_CONTINUE, u"Continue"_s, ActionRole::Secondary}};
+    request.close_label = u"Cancel"_s;
     m_context.dialogs().open_action(
-        &m_context.window_widget(),
-        information_request(u"Guided Post-Copy Verify"_s, u"Post-Copy Destination Verification"_s, body),
-        [page = QPointer<VerifyPage>(this)](const std::optional<QString>&) {
-            if (!page || page->m_context.operations().is_busy()) {
+        &m_context.window_widget(), request,
+        [page = QPointer<VerifyPage>(this)](const std::optional<QString>& choice) {
+            if (!page || choice != POST_COPY_CONTINUE || page->m_context.operations().is_busy()) {
                 return;
             }
             const QString record = page->choose_saved_record(u"Choose Saved Record"_s);
@@ -750,7 +756,8 @@ void VerifyPage::set_tone(const QString& tone) {
 void VerifyPage::apply_state(VerifyPanelState state) {
     const VerifyStateView view = verify_state_view(state);
     m_state = state;
-    m_result_title->setText(view.title);
+    m_previous_inputs.clear();
+    show_result_title();
     m_badge_text = view.badge;
     m_badge->setText(view.badge);
     m_badge->setVisible(view.badge_visible);
@@ -797,6 +804,40 @@ void VerifyPage::apply_state(VerifyPanelState state) {
     }
     refresh_message_visibility();
     refresh_findings_empty_state();
+}
+
+void VerifyPage::show_result_title() {
+    const QString title = verify_state_view(m_state).title;
+    const bool previous = !m_previous_inputs.isEmpty();
+    // A result of the previous inputs keeps its verdict, labelled and dimmed, under a notice naming them.
+    m_result_title->setText(previous ? previous_inputs_verdict(title) : title);
+    m_result_title->setStyleSheet(
+        themed_sheet(previous ? u"font-size: 18px; font-weight: 700; color: @muted_text@;"_s
+                              : u"font-size: 18px; font-weight: 700; color: @title_text@;"_s));
+    show_previous_inputs_notice(m_previous_inputs_notice, m_previous_inputs);
+}
+
+bool VerifyPage::result_matches_inputs() const {
+    if (!m_last_result) {
+        return false;
+    }
+    const QString folder = m_folder_edit->text().trimmed();
+    const QString record = m_record_edit->text().trimmed();
+    return !folder.isEmpty() && !record.isEmpty() &&
+           normalized_input_path(folder) == normalized_input_path(m_last_result->package_root) &&
+           normalized_input_path(record) == normalized_input_path(m_last_result->manifest_path);
+}
+
+void VerifyPage::mark_result_inputs() {
+    QStringList previous;
+    if (m_last_result && !result_matches_inputs()) {
+        previous = {QDir::toNativeSeparators(m_last_result->package_root),
+                    u"saved record "_s + QDir::toNativeSeparators(m_last_result->manifest_path)};
+    }
+    if (previous != m_previous_inputs) {
+        m_previous_inputs = previous;
+        show_result_title();
+    }
 }
 
 void VerifyPage::show_result(const ManifestWorkerResult& result) {
@@ -875,13 +916,7 @@ bool VerifyPage::_has_current_verification_result() const {
     if (slot.cancel_requested() || slot.has_pending_outcome()) {
         return false;
     }
-    const QString folder = m_folder_edit->text().trimmed();
-    const QString record = m_record_edit->text().trimmed();
-    if (folder.isEmpty() || record.isEmpty()) {
-        return false;
-    }
-    return normalized_input_path(folder) == normalized_input_path(m_last_result->package_root) &&
-           normalized_input_path(record) == normalized_input_path(m_last_result->manifest_path);
+    return result_matches_inputs();
 }
 
 bool VerifyPage::export_allowed(const ManifestWorkerResultPtr& expected) const {

@@ -6,6 +6,7 @@
 #include "workflows/coverage_display.h"
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <array>
@@ -77,6 +78,8 @@ public:
     QLabel* result_title() const { return m_result_title; }
     QLabel* status_badge() const { return m_badge; }
     QLabel* result_message() const { return m_result_message; }
+    // The notice that the shown result belongs to the previous inputs (hidden while it is current).
+    QLabel* previous_inputs_notice() const { return m_previous_inputs_notice; }
     QLabel* coverage_warning() const { return m_coverage_warning; }
     QLabel* findings_empty_label() const { return m_findings_empty; }
     QLabel* counts_label() const { return m_counts_label; }
@@ -106,6 +109,12 @@ private:
     void on_cancel_requested();
 
     void apply_state(VerifyPanelState state);
+    // The state's title, labelled and dimmed while the result belongs to the previous inputs.
+    void show_result_title();
+    // Whether both fields name the shown result's folder and saved record.
+    bool result_matches_inputs() const;
+    // Marks the result panel when the fields no longer name the shown result's inputs.
+    void mark_result_inputs();
     void show_result(const ManifestWorkerResult& result);
     void set_cards(const QString& value);
     void set_card_values(const std::vector<qint64>& counts);
@@ -151,6 +160,7 @@ private:
     QLabel* m_result_title = nullptr;
     QLabel* m_badge = nullptr;
     QLabel* m_result_message = nullptr;
+    QLabel* m_previous_inputs_notice = nullptr;
     QGridLayout* m_cards_layout = nullptr;
     std::array<TinyMetricCard*, 6> m_cards{};
     QLabel* m_coverage_warning = nullptr;
@@ -169,6 +179,8 @@ private:
     QString m_badge_text;
     ManifestWorkerResultPtr m_last_result;
     ManifestWorkerResultPtr m_export_result;
+    // The shown result's inputs while the fields name others.
+    QStringList m_previous_inputs;
     // The last folder another page put into the folder field.
     QString m_offered_folder;
     bool m_cards_one_row = true;

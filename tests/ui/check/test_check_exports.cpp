@@ -2,12 +2,14 @@
 #include "integrity/manifest_format.h"
 #include "test_check_page_support.h"
 #include "ui/check/check_exports.h"
+#include "ui/shell/desktop_services.h"
 #include "ui/shell/page_links.h"
 #include "ui/shell/selvane_application.h"
 #include "workflows/recent_history_store.h"
 
 #include <QAction>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -69,7 +71,7 @@ ExportCase export_case(const QString& name) {
                 u"Audit report CSV exported successfully."_s, u"audit_report.csv"_s};
     }
     if (name == u"record"_s) {
-        return {&CheckExports::save_record, u"Manifest export failed: "_s,
+        return {&CheckExports::save_record, u"Saved record export failed: "_s,
                 u"Saved record exported successfully."_s, u"pkg_manifest.sha256.json"_s};
     }
     if (name == u"html"_s) {
@@ -77,7 +79,7 @@ ExportCase export_case(const QString& name) {
                 u"HTML report exported successfully."_s, u"pkg_check_report.html"_s};
     }
     if (name == u"inventory"_s) {
-        return {&CheckExports::save_record_inventory_csv, u"Manifest inventory export failed: "_s,
+        return {&CheckExports::save_record_inventory_csv, u"Saved record inventory export failed: "_s,
                 u"Record inventory CSV exported successfully. This interoperability export is not a "
                 u"replacement for "
                 u"a Norvale Saved Record."_s,
@@ -89,13 +91,36 @@ ExportCase export_case(const QString& name) {
             u"pkg.sha256"_s};
 }
 
+// "Export Complete: <message>" for each completion shown; the file each one names follows its message.
 QStringList information_bodies(const ScriptedDialogResponder& dialogs) {
     QStringList bodies;
-    for (const auto& request : dialogs.information_requests) {
-        bodies << request.title + u": "_s + request.body;
+    for (const auto& request : dialogs.action_requests) {
+        if (request.title == u"Export Complete"_s) {
+            bodies << request.title + u": "_s + request.body.section(u"\n\nSaved to: "_s, 0, 0);
+        }
     }
     return bodies;
 }
+
+// Records what the window hands to the desktop; each request can be made to fail.
+class RecordingDesktop final : public norvale::DesktopServices {
+public:
+    std::optional<QString> failure;
+    QStringList opened;
+    QStringList revealed;
+
+    std::optional<QString> open_logs_folder() override { return failure; }
+    std::optional<QString> reveal_file(const QString& path) override {
+        revealed << path;
+        return failure;
+    }
+    std::optional<QString> open_file(const QString& path) override {
+        opened << path;
+        return failure;
+    }
+    std::optional<QString> open_mail_link(const QString&) override { return failure; }
+    bool copy_to_clipboard(const QString&) override { return !failure; }
+};
 
 } // namespace
 
@@ -121,6 +146,8 @@ private slots:
     void pdf_receipt_runs_on_its_worker();
     void pdf_worker_failure_shows_the_error_once();
     void save_record_keeps_the_window_responsive_and_cancels_cleanly();
+    void export_complete_opens_or_shows_the_file_data();
+    void export_complete_opens_or_shows_the_file();
 };
 
 void TestCheckExports::each_export_writes_its_file_data() {
@@ -189,7 +216,7 @@ void TestCheckExports::destination_inside_the_checked_folder_is_refused() {
     QCOMPARE(errors.size(), 1);
     QVERIFY2(errors.first().startsWith(c.failure_prefix) && errors.first().size() > c.failure_prefix.size(),
              qPrintable(errors.first()));
-    QVERIFY(h.dialogs->information_requests.empty());
+    QVERIFY(information_bodies(*h.dialogs).isEmpty());
     if (!inside.isEmpty()) {
         QVERIFY(!QFile::exists(destination));
     }
@@ -227,7 +254,7 @@ void TestCheckExports::existing_destination_is_replaced_only_after_yes() {
         QCOMPARE(information_bodies(*h.dialogs), QStringList{u"Export Complete: "_s + c.success_message});
     } else {
         QCOMPARE(now, QByteArray("keep me"));
-        QVERIFY(h.dialogs->information_requests.empty());
+        QVERIFY(information_bodies(*h.dialogs).isEmpty());
     }
     // Nothing was left beside the destination.
     QCOMPARE(QDir(fx.tree.path(u"out"_s)).entryList(QDir::Files | QDir::Hidden),
@@ -293,7 +320,7 @@ void TestCheckExports::html_result_superseded_while_the_dialog_was_open() {
         QStringList{
             u"Check results changed while choosing a destination. Run Check again before saving HTML."_s});
     QVERIFY(!QFile::exists(destination));
-    QVERIFY(responder->inner.information_requests.empty());
+    QVERIFY(information_bodies(responder->inner).isEmpty());
     QVERIFY(!h.button(u"saveCheckHtmlReportButton"_s)->isEnabled());
     QVERIFY(h.button(u"saveCsvReportButton"_s)->isEnabled());
 }
@@ -451,13 +478,15 @@ void TestCheckExports::pdf_receipt_runs_on_its_worker() {
     QVERIFY(h.page->exports().pdf_export_active());
     QCOMPARE(norvale::current_operation(), u"Save PDF Receipt"_s);
     // The success box waits for the worker's thread to finish.
-    QVERIFY(h.dialogs->information_requests.empty());
+    QVERIFY(information_bodies(*h.dialogs).isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(!h.page->exports().pdf_export_active(), 60000);
 
     QVERIFY(h.take_errors().isEmpty());
     QVERIFY(fx.tree.read_file(u"receipt.pdf"_s).startsWith("%PDF"));
     QCOMPARE(information_bodies(*h.dialogs),
-             QStringList{u"Export Complete: PDF receipt exported successfully to:\n"_s + destination});
+             QStringList{u"Export Complete: PDF receipt exported successfully."_s});
+    QVERIFY(h.dialogs->action_requests.back().body.endsWith(u"\n\nSaved to: "_s +
+                                                            QDir::toNativeSeparators(destination)));
     QCOMPARE(h.window.operations().progress().status_text(), u"PDF receipt export complete."_s);
     QCOMPARE(norvale::current_operation(), u"None"_s);
     QVERIFY(h.button(u"savePdfReceiptButton"_s)->isEnabled());
@@ -478,7 +507,7 @@ void TestCheckExports::pdf_worker_failure_shows_the_error_once() {
     const QStringList errors = h.take_errors();
     QCOMPARE(errors.size(), 1);
     QVERIFY2(errors.first().startsWith(u"PDF receipt export failed: "_s), qPrintable(errors.first()));
-    QVERIFY(h.dialogs->information_requests.empty());
+    QVERIFY(information_bodies(*h.dialogs).isEmpty());
     QCOMPARE(h.window.operations().progress().status_text(), u"PDF receipt export failed."_s);
     QVERIFY(!QFile::exists(destination));
     QVERIFY(h.button(u"savePdfReceiptButton"_s)->isEnabled());
@@ -551,6 +580,50 @@ void TestCheckExports::save_record_keeps_the_window_responsive_and_cancels_clean
              QStringList{u"pkg.json"_s});
     QVERIFY(h.button(u"saveRecordButton"_s)->isEnabled());
     QCOMPARE(norvale::current_operation(), u"None"_s);
+void TestCheckExports::export_complete_opens_or_shows_the_file_data() {
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("desktop_fails");
+    QTest::newRow("open") << u"open_export"_s << false;
+    QTest::newRow("show in folder") << u"show_export_in_folder"_s << false;
+    QTest::newRow("close") << QString() << false;
+    QTest::newRow("open fails") << u"open_export"_s << true;
+}
+
+void TestCheckExports::export_complete_opens_or_shows_the_file() {
+    QFETCH(QString, answer);
+    QFETCH(bool, desktop_fails);
+    CheckFixture fx;
+    CheckPageHarness h;
+    auto owned = std::make_unique<RecordingDesktop>();
+    RecordingDesktop* desktop = owned.get();
+    if (desktop_fails) {
+        desktop->failure = u"no program for this kind of file"_s;
+    }
+    h.window.set_desktop_services(std::move(owned));
+    QVERIFY(h.run_check(fx.folder, fx.profile));
+    const QString destination = fx.tree.path(u"findings.csv"_s);
+    const QString shown = QDir::toNativeSeparators(destination);
+    h.dialogs->save_file_answers.push_back(destination);
+    h.dialogs->action_answers.push_back(answer.isEmpty() ? std::nullopt : std::optional<QString>(answer));
+    h.page->exports().save_csv_report();
+
+    QCOMPARE(h.dialogs->action_requests.size(), std::size_t(1));
+    const norvale::ActionDialogRequest& done = h.dialogs->action_requests.front();
+    QCOMPARE(done.title, u"Export Complete"_s);
+    QVERIFY2(done.body.endsWith(u"Saved to: "_s + shown), qPrintable(done.body));
+    QStringList labels;
+    for (const norvale::DialogAction& action : done.actions) {
+        labels << action.label;
+    }
+    QCOMPARE(labels, (QStringList{u"Open"_s, u"Show in Folder"_s}));
+    QCOMPARE(desktop->opened, answer == u"open_export"_s ? QStringList{shown} : QStringList{});
+    QCOMPARE(desktop->revealed, answer == u"show_export_in_folder"_s ? QStringList{shown} : QStringList{});
+    const QStringList errors = h.take_errors();
+    if (desktop_fails) {
+        QCOMPARE(errors, QStringList{u"Unable to open "_s + shown + u": no program for this kind of file"_s});
+    } else {
+        QVERIFY(errors.isEmpty());
+    }
 }
 
 int main(int argc, char** argv) {

@@ -4,10 +4,12 @@
 #include "ui/check/findings_table.h"
 #include "ui/shell/page_links.h"
 #include "ui/shell/selvane_application.h"
+#include "ui/theme/theme.h"
 #include "ui/widgets/tiny_metric_card.h"
 #include "workflows/recent_history_store.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QTemporaryDir>
 
@@ -84,6 +86,9 @@ private slots:
     void model_filters_by_severity_and_search();
     void second_run_supersedes_the_first();
     void profile_change_invalidates_only_a_different_profile();
+    void edited_inputs_mark_the_result_as_previous_data();
+    void edited_inputs_mark_the_result_as_previous();
+    void a_saved_record_chosen_as_profile_is_named_as_such();
     void compact_layout_moves_the_run_controls();
     void texts_data();
     void texts();
@@ -230,7 +235,8 @@ void TestCheckPage::rejected_start_changes_nothing() {
     QCOMPARE(h.take_errors(), QStringList{u"Selected folder is invalid or missing."_s});
     QVERIFY(!h.check_in_flight());
     QCOMPARE(h.page->state().last_worker_result, result);
-    QCOMPARE(h.text_of(u"resultLabel"_s), u"FAIL"_s);
+    // The result stays, marked as the previous inputs'.
+    QCOMPARE(h.text_of(u"resultLabel"_s), u"FAIL (previous inputs)"_s);
     // The edit only withdrew the HTML report.
     QVERIFY(h.button(u"saveCsvReportButton"_s)->isEnabled());
     QVERIFY(!h.button(u"saveCheckHtmlReportButton"_s)->isEnabled());
@@ -368,6 +374,67 @@ void TestCheckPage::profile_change_invalidates_only_a_different_profile() {
     QVERIFY(!h.button(u"saveCsvReportButton"_s)->isEnabled());
     QCOMPARE(h.page->profile_selector_full_name(), u"Delivery renamed"_s);
     QVERIFY(h.button(u"runCheckButton"_s)->isEnabled());
+}
+
+void TestCheckPage::edited_inputs_mark_the_result_as_previous_data() {
+    QTest::addColumn<QString>("field");
+    QTest::newRow("folder") << u"folder"_s;
+    QTest::newRow("profile") << u"profile"_s;
+}
+
+void TestCheckPage::edited_inputs_mark_the_result_as_previous() {
+    QFETCH(QString, field);
+    CheckFixture fx;
+    CheckPageHarness h;
+    QVERIFY(h.run_check(fx.folder, fx.profile));
+    auto* notice = h.find<QLabel>(u"checkPreviousInputsNotice"_s);
+    QVERIFY(!notice->isVisible());
+    QCOMPARE(h.text_of(u"resultLabel"_s), u"FAIL"_s);
+
+    QLineEdit* edit = field == u"folder"_s ? h.page->folder_field() : h.page->profile_field();
+    const QString original = edit->text();
+    edit->setText(field == u"folder"_s ? fx.clean_folder : fx.write_profile(u"other.json"_s, u"Other"_s));
+    // The result stays, labelled and dimmed, under a notice naming the inputs it belongs to.
+    QVERIFY(notice->isVisible());
+    QCOMPARE(notice->text(), u"This result is for the previous inputs: "_s +
+                                 QDir::toNativeSeparators(h.page->state().last_package_root) +
+                                 u", profile Delivery. Run again to update."_s);
+    QCOMPARE(h.text_of(u"resultLabel"_s), u"FAIL (previous inputs)"_s);
+    QVERIFY(h.find<QLabel>(u"resultLabel"_s)->styleSheet().contains(norvale::THEME.muted_text));
+    QVERIFY(h.page->state().has_completed_check);
+
+    edit->setText(original);
+    QVERIFY(!notice->isVisible());
+    QCOMPARE(h.text_of(u"resultLabel"_s), u"FAIL"_s);
+    QVERIFY(!h.find<QLabel>(u"resultLabel"_s)->styleSheet().contains(norvale::THEME.muted_text));
+
+    // A new run of the new inputs is current again.
+    edit->setText(field == u"folder"_s ? fx.clean_folder : fx.profile);
+    QVERIFY(h.run_check(h.page->folder_field()->text(), h.page->profile_field()->text()));
+    QVERIFY(!notice->isVisible());
+}
+
+void TestCheckPage::a_saved_record_chosen_as_profile_is_named_as_such() {
+    CheckFixture fx;
+    CheckPageHarness h;
+    const QString record = fx.tree.write_file(
+        u"record.json"_s,
+        R"({"files": [], "hash_algorithm": "SHA-256", "manifest_version": 1, "package_name": "p",)"
+        R"( "total_files": 0})");
+    QVERIFY(!h.page->_select_profile_file_for_check(record));
+    const QStringList errors = h.take_errors();
+    QCOMPARE(errors.size(), 1);
+    const QStringList lines = errors.first().split(u'\n');
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0], u"Unable to use this profile: This file is a saved record, not a profile."_s);
+    QVERIFY(lines[1].size() > 0); // the reader's own message, for support
+
+    // A check run with it says the same.
+    QVERIFY(h.run_check(fx.folder, record));
+    const QStringList run_errors = h.take_errors();
+    QCOMPARE(run_errors.size(), 1);
+    QVERIFY2(run_errors.first().startsWith(u"Audit failed: This file is a saved record, not a profile.\n"_s),
+             qPrintable(run_errors.first()));
 }
 
 void TestCheckPage::compact_layout_moves_the_run_controls() {

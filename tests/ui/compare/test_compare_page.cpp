@@ -154,6 +154,7 @@ private slots:
     void exports_refuse_protected_destinations_data();
     void exports_refuse_protected_destinations();
     void mode_changes_discard_the_result();
+    void input_edits_withdraw_only_their_own_mode_data();
     void input_edits_withdraw_only_their_own_mode();
     void detail_rows_and_dialog();
     void path_columns_stop_following_after_a_manual_resize();
@@ -220,7 +221,10 @@ void TestComparePage::live_folders_list_a_rename() {
              u"Folder A: 2 | Folder B: 2 | Added: 1 | Removed: 1 | Modified: 0 | Possible rename/move: 1 | "
              u"Unchanged: 1"_s);
     QCOMPARE(h.status(), u"Live Folders: Live folder comparison complete: changes found."_s);
-    QVERIFY(!h.find(u"compareResultTitle"_s)->isVisible());
+    // The verdict stands over the live result, as over a saved one.
+    QCOMPARE(h.text(u"compareResultTitle"_s), u"Changes found"_s);
+    QVERIFY(h.find(u"compareResultTitle"_s)->isVisible());
+    QVERIFY(!h.find(u"compareStatusBadge"_s)->isVisible());
     QVERIFY(!h.find(u"compareProgressPanel"_s)->isVisible());
     QVERIFY(!h.find(u"compareFindingsEmpty"_s)->isVisible());
     QVERIFY(h.exports_enabled());
@@ -243,6 +247,8 @@ void TestComparePage::live_folders_without_files() {
              u"Both folders contain no files; there are no file rows to display."_s);
     QVERIFY(h.find(u"compareFindingsEmpty"_s)->isVisible());
     QCOMPARE(h.status(), u"Live Folders: Live folder comparison complete: no changes found."_s);
+    QCOMPARE(h.text(u"compareResultTitle"_s), u"No differences found"_s);
+    QVERIFY(h.find(u"compareResultTitle"_s)->isVisible());
 }
 
 void TestComparePage::unreadable_entry_makes_coverage_incomplete() {
@@ -267,6 +273,10 @@ void TestComparePage::unreadable_entry_makes_coverage_incomplete() {
     const QString preview = h.text(u"compareCoveragePreview"_s);
     QVERIFY2(preview.startsWith(u"Coverage exception reasons (plain language):\n- "_s), qPrintable(preview));
     QVERIFY(h.exports_enabled());                // an incomplete comparison is still a result
+    // Nothing differs among the files read, yet an incomplete comparison never says there is no difference.
+    QCOMPARE(h.text(u"compareResultTitle"_s), u"Comparison incomplete: not every file could be compared"_s);
+    QCOMPARE(h.status(),
+             u"Live Folders: Live folder comparison incomplete: not every file could be compared."_s);
     QCOMPARE(::unlink(bad_name.constData()), 0); // QDir cannot name it to clean up
 }
 
@@ -347,6 +357,7 @@ void TestComparePage::cancel_during_hashing() {
     QTRY_VERIFY_WITH_TIMEOUT(!h.window.operations().slot(OperationKind::Comparison).holds_thread(), 60000);
 
     QCOMPARE(h.text(u"compareResultTitle"_s), u"Live comparison cancelled"_s);
+    QVERIFY(!h.find(u"compareStatusBadge"_s)->isVisible()); // no longer "RUNNING"
     QCOMPARE(h.status(), u"Live Folders: Live folder comparison cancelled."_s);
     QVERIFY(!h.page->last_result().has_value());
     QVERIFY(!h.any_export_enabled());
@@ -402,8 +413,10 @@ void TestComparePage::exports_write_their_files() {
     QCOMPARE(h.dialogs->yes_no_requests.size(), std::size_t(1));
     QCOMPARE(h.dialogs->yes_no_requests[0].title, u"Replace Existing File"_s);
     QVERIFY2(h.error_text().isEmpty(), qPrintable(h.error_text()));
-    QCOMPARE(h.dialogs->information_requests.size(), std::size_t(1));
-    QCOMPARE(h.dialogs->information_requests[0].title, u"Export Complete"_s);
+    QCOMPARE(h.dialogs->action_requests.size(), std::size_t(1));
+    QCOMPARE(h.dialogs->action_requests[0].title, u"Export Complete"_s);
+    QVERIFY(
+        h.dialogs->action_requests[0].body.endsWith(u"Saved to: "_s + QDir::toNativeSeparators(destination)));
     const QString written = read_text(destination);
     QVERIFY2(written.contains(expected), qPrintable(written.left(400)));
     QVERIFY(written.contains(u"d.txt"_s));
@@ -451,7 +464,7 @@ void TestComparePage::exports_refuse_protected_destinations() {
 
     QVERIFY2(h.error_text().startsWith(error), qPrintable(h.error_text()));
     QVERIFY(h.error_text().size() > error.size());
-    QVERIFY(h.dialogs->information_requests.empty());
+    QVERIFY(h.dialogs->action_requests.empty());
     QCOMPARE(tree.exists(destination), existed);
     if (existed) {
         QCOMPARE(tree.read_file(destination), before);
@@ -490,27 +503,70 @@ void TestComparePage::mode_changes_discard_the_result() {
     QCOMPARE(h.page->mode_tabs()->currentIndex(), 1);
 }
 
+void TestComparePage::input_edits_withdraw_only_their_own_mode_data() {
+    QTest::addColumn<int>("mode_value");
+    QTest::newRow("live") << int(Mode::Live);
+    QTest::newRow("saved") << int(Mode::SavedRecord);
+}
+
 void TestComparePage::input_edits_withdraw_only_their_own_mode() {
+    QFETCH(int, mode_value);
+    const auto mode = Mode(mode_value);
+    const bool live = mode == Mode::Live;
     TempTree tree;
     write_versions(tree);
-    Harness h(Mode::Live);
-    h.run_live(tree.path(u"v1"_s), tree.path(u"v2"_s));
+    Harness h(mode);
+    QString first;
+    QString verdict;
+    if (live) {
+        first = tree.path(u"v1"_s);
+        h.run_live(first, tree.path(u"v2"_s));
+        verdict = u"Changes found"_s;
+    } else {
+        first = save_record(tree.path(u"v1"_s), tree.path(u"earlier.json"_s));
+        h.run_saved(first, save_record(tree.path(u"v2"_s), tree.path(u"newer.json"_s)));
+        verdict = u"Changes Detected"_s;
+    }
     QVERIFY(h.exports_enabled());
+    auto* notice = h.find<QLabel>(u"comparePreviousInputsNotice"_s);
+    QVERIFY(!notice->isVisible());
 
-    h.field(u"compareEarlierRecordEdit"_s)->setText(tree.path(u"elsewhere.json"_s));
+    // The other mode's fields are not this result's inputs.
+    h.field(live ? u"compareEarlierRecordEdit"_s : u"compareFolderAEdit"_s)
+        ->setText(tree.path(u"elsewhere"_s));
+    QVERIFY(h.exports_enabled());
+    QVERIFY(!notice->isVisible());
+
+    // The result stays on show, marked as the previous inputs', and cannot be exported.
+    QLineEdit* first_field = h.field(live ? u"compareFolderAEdit"_s : u"compareEarlierRecordEdit"_s);
+    first_field->setText(tree.path(u"v2"_s));
     QVERIFY(h.page->last_result().has_value());
-    QVERIFY(h.exports_enabled());
-
-    h.field(u"compareFolderAEdit"_s)->setText(tree.path(u"v2"_s));
-    QVERIFY(!h.page->last_result().has_value());
-    QCOMPARE(h.status(), u"Live Folders: Inputs changed; run Compare again."_s);
     QVERIFY(!h.any_export_enabled());
-    QCOMPARE(h.page->last_comparison_mode(), Mode::Live);
+    QVERIFY(notice->isVisible());
+    QVERIFY2(notice->text().startsWith(u"This result is for the previous inputs: "_s +
+                                       (live ? u"Folder A "_s : u"earlier saved record "_s) +
+                                       QDir::toNativeSeparators(first) + u", "_s),
+             qPrintable(notice->text()));
+    QVERIFY(notice->text().endsWith(u". Run again to update."_s));
+    QCOMPARE(h.text(u"compareResultTitle"_s), verdict + u" (previous inputs)"_s);
+    if (live) {
+        QCOMPARE(h.status(), u"Live Folders: Inputs changed; run Compare again."_s);
+    }
+    QCOMPARE(h.page->last_comparison_mode(), mode);
 
     // An export started anyway (as a shortcut could) finds nothing to export.
     h.page->_save_compare_csv();
     QCOMPARE(h.error_text(), u"No completed comparison results are available to export."_s);
     QVERIFY(h.dialogs->save_file_requests.empty());
+
+    // Back to the result's own inputs: the mark goes and the exports return.
+    first_field->setText(first);
+    QVERIFY(!notice->isVisible());
+    QCOMPARE(h.text(u"compareResultTitle"_s), verdict);
+    QVERIFY(h.exports_enabled());
+    if (live) {
+        QCOMPARE(h.status(), u"Live Folders: Live folder comparison complete: changes found."_s);
+    }
 }
 
 void TestComparePage::detail_rows_and_dialog() {

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
@@ -65,11 +66,13 @@ class FakeDesktop final : public DesktopServices {
 public:
     std::optional<QString> logs_failure;
     std::optional<QString> reveal_failure;
+    std::optional<QString> open_failure;
     std::optional<QString> mail_failure;
     bool clipboard_works = true;
 
     int logs_opened = 0;
     QStringList revealed;
+    QStringList opened;
     QStringList mail_links;
     QStringList clipboard;
 
@@ -80,6 +83,10 @@ public:
     std::optional<QString> reveal_file(const QString& path) override {
         revealed << path;
         return reveal_failure;
+    }
+    std::optional<QString> open_file(const QString& path) override {
+        opened << path;
+        return open_failure;
     }
     std::optional<QString> open_mail_link(const QString& link) override {
         mail_links << link;
@@ -476,10 +483,16 @@ private slots:
         const ActionDialogRequest& offer = h.dialogs->action_requests.back();
         QCOMPARE(offer.title, u"Diagnostic Bundle Created"_s);
         QCOMPARE(offer.heading, u"Diagnostic Bundle Created"_s);
-        QCOMPARE(offer.body,
-                 u"Your Norvale diagnostic bundle is ready.\n\nIt does not include your package files "
-                 u"or document contents.\n\nYou can email it to "_s +
-                     address + u"."_s);
+        const QStringList bundles = QDir(logs_dir()).entryList({u"Norvale-Diagnostics-*.zip"_s}, QDir::Files);
+        QCOMPARE(bundles.size(), 1);
+        // The message names the bundle it wrote.
+        const QStringList lines = offer.body.split(u'\n');
+        QCOMPARE(lines.size(), 6);
+        QCOMPARE(lines[0], u"Your Norvale diagnostic bundle is ready:"_s);
+        QVERIFY2(lines[1].endsWith(bundles.first()) && QFileInfo(lines[1]).isFile(), qPrintable(lines[1]));
+        QCOMPARE(lines.mid(2).join(u'\n'), u"\nIt does not include your package files "
+                                           u"or document contents.\n\nYou can email it to "_s +
+                                               address + u"."_s);
         QCOMPARE(action_labels(offer),
                  (QStringList{u"Email Support:primary"_s, u"Show Diagnostic Bundle:secondary"_s,
                               u"Copy Bundle Path:secondary"_s}));

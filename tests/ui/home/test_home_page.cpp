@@ -15,6 +15,7 @@
 #include "ui/operations/background_operations.h"
 #include "ui/scripted_dialogs.h"
 #include "ui/shell/main_window.h"
+#include "ui/theme/theme.h"
 #include "ui/shell/page_links.h"
 #include "ui/shell/selvane_application.h"
 #include "ui/verify/verify_page.h"
@@ -23,6 +24,7 @@
 #include <QDir>
 #include <QFrame>
 #include <QGridLayout>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -245,8 +247,17 @@ private slots:
         QCOMPARE(h.column(results, 2), (QStringList{u"Report (f0)"_s, u"Report (f1)"_s, u"Report (f3)"_s,
                                                     u"Report (f4)"_s, u"Report (f6)"_s}));
         QCOMPARE(h.column(results, 3), QStringList(5, u"Delivery"_s));
-        QCOMPARE(results->item(0, 4)->background().color(), QColor(u"#4A2028"_s));
-        QCOMPARE(results->item(2, 4)->foreground().color(), QColor(u"#F5D78E"_s));
+        // Each result cell is tinted as the theme says, on screen as well as in the model.
+        QCOMPARE(results->item(0, 4)->background().color(), QColor(norvale::THEME.row_fail_background));
+        QCOMPARE(results->item(2, 4)->foreground().color(), QColor(norvale::THEME.row_warn_text));
+        QTRY_VERIFY(results->isVisible());
+        const QImage painted = results->viewport()->grab().toImage();
+        for (const auto& [row, token] : {std::pair{0, norvale::THEME.row_fail_background},
+                                         std::pair{1, norvale::THEME.row_warn_background}}) {
+            const QRect cell = results->visualItemRect(results->item(row, 4));
+            const QColor seen = painted.pixelColor(cell.left() + 4, cell.center().y());
+            QVERIFY2(seen == QColor(token), qPrintable(seen.name() + u" for "_s + token));
+        }
         QVERIFY(results->item(2, 0)->toolTip().contains(u"Recorded result: pass_with_warnings"_s));
         QCOMPARE(h.home->recent_results()->scope_label()->text(),
                  u"Latest retained outcomes; folder contents may have changed"_s);

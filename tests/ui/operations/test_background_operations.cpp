@@ -1007,8 +1007,8 @@ void TestBackgroundOperations::progress_owner_follows_the_idle_page() {
     QVERIFY(
         h.ops().start(OperationKind::Verification, script.make_worker(), trace.callbacks<QString>(h.window)));
     h.window._navigate_to(MainWindow::CheckPage);
-    script.stage(u"Loading manifest..."_s);
-    QTRY_COMPARE(h.status(u"verify"_s), u"Loading manifest..."_s);
+    script.stage(u"Loading saved record..."_s);
+    QTRY_COMPARE(h.status(u"verify"_s), u"Loading saved record..."_s);
     QCOMPARE(h.status(u"check"_s), u"check detail"_s);
     script.complete(u"done"_s);
     QTRY_COMPARE(trace.finished, 1);

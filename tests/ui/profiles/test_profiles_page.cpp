@@ -3,7 +3,9 @@
 #include "fixtures/temp_tree.h"
 #include "fixtures/temp_user_folders.h"
 #include "profiles/profile_format.h"
+#include "ui/check/check_page.h"
 #include "ui/operations/background_operations.h"
+#include "ui/profiles/editor/guided_profile_dialog.h"
 #include "ui/profiles/editor/profile_editor_dialog.h"
 #include "ui/profiles/editor/profile_test_dialog.h"
 #include "ui/profiles/profile_library.h"
@@ -20,6 +22,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -119,8 +122,9 @@ private slots:
     void use_for_check_emits_link();
     void export_writes_shared_copy_data();
     void export_writes_shared_copy();
-    void import_with_conflicting_id_is_refused_data();
-    void import_with_conflicting_id_is_refused();
+    void import_with_conflicting_id_offers_replace_or_copy_data();
+    void import_with_conflicting_id_offers_replace_or_copy();
+    void import_of_a_saved_record_names_its_kind();
     void starter_template_search_and_use();
     void edit_opens_editor_and_save_refreshes_library();
     void copy_opens_dirty_editor_named_copy();
@@ -128,6 +132,7 @@ private slots:
     void test_button_runs_the_selected_profile();
     void editor_test_request_data();
     void editor_test_request();
+    void editors_opened_from_the_check_page_return_there();
 };
 
 void TestProfilesPage::library_lists_each_file_once_with_origin() {
@@ -285,29 +290,32 @@ void TestProfilesPage::export_writes_shared_copy() {
     QCOMPARE(h.dialogs->yes_no_requests.size(), std::size_t{existing ? 1U : 0U});
     if (existing && !replace) {
         QCOMPARE(read_bytes(destination), QByteArray("old bytes"));
-        QVERIFY(h.dialogs->information_requests.empty());
+        QVERIFY(h.dialogs->action_requests.empty());
         return;
     }
     // The shared file is the source profile in the writer's canonical form.
     const QString expected = h.tree.path(u"expected.json"_s);
     norvale::save_profile(norvale::load_profile(source), expected);
     QCOMPARE(read_bytes(destination), read_bytes(expected));
-    QCOMPARE(h.dialogs->information_requests.size(), std::size_t{1});
-    QCOMPARE(h.dialogs->information_requests.front().title, u"Export Complete"_s);
-    QVERIFY(
-        h.dialogs->information_requests.front().body.startsWith(u"Profile exported successfully to:\n"_s));
+    QCOMPARE(h.dialogs->action_requests.size(), std::size_t{1});
+    QCOMPARE(h.dialogs->action_requests.front().title, u"Export Complete"_s);
+    QCOMPARE(h.dialogs->action_requests.front().body,
+             u"Profile exported successfully.\n\nSaved to: "_s + QDir::toNativeSeparators(destination));
     QVERIFY(h.window->history().current().profiles.contains(source));
 }
 
-void TestProfilesPage::import_with_conflicting_id_is_refused_data() {
+void TestProfilesPage::import_with_conflicting_id_offers_replace_or_copy_data() {
     QTest::addColumn<QString>("incoming_id");
-    QTest::newRow("same id, other case") << u"CLIENT-A"_s;
-    QTest::newRow("same id") << u"client-a"_s;
-    QTest::newRow("no conflict") << u"client-b"_s;
+    QTest::addColumn<QString>("answer"); // to "Profile Already in Library"; empty: Cancel
+    QTest::newRow("same id, other case, cancelled") << u"CLIENT-A"_s << QString();
+    QTest::newRow("same id, replaced") << u"client-a"_s << u"replace_profile"_s;
+    QTest::newRow("same id, imported as a copy") << u"client-a"_s << u"import_as_copy"_s;
+    QTest::newRow("no conflict") << u"client-b"_s << QString();
 }
 
-void TestProfilesPage::import_with_conflicting_id_is_refused() {
+void TestProfilesPage::import_with_conflicting_id_offers_replace_or_copy() {
     QFETCH(QString, incoming_id);
+    QFETCH(QString, answer);
     Harness h;
     const QString existing =
         h.add_profile(u"client-a.json"_s, make_profile(u"client-a"_s, u"Old"_s, u"Before"_s));
@@ -318,32 +326,72 @@ void TestProfilesPage::import_with_conflicting_id_is_refused() {
     h.open();
     QSignalSpy saved(&h.window->links(), &norvale::PageLinks::profile_saved);
     h.dialogs->open_file_answers.push_back(source);
+    if (conflict) {
+        h.dialogs->action_answers.push_back(answer.isEmpty() ? std::nullopt : std::optional<QString>(answer));
+    }
     QTest::mouseClick(h.find<QPushButton>(u"profileImportButton"_s), Qt::LeftButton);
 
     QCOMPARE(h.dialogs->open_file_requests.front().caption, u"Import Profile"_s);
     QVERIFY(h.dialogs->yes_no_requests.empty());
-    QCOMPARE(read_bytes(existing), before);
+    QVERIFY(h.window->findChild<QMessageBox*>(u"errorDialog"_s) == nullptr);
     const QStringList files = QDir(h.profiles_dir).entryList(QDir::Files);
-    auto* error_box = h.window->findChild<QMessageBox*>(u"errorDialog"_s);
     if (conflict) {
+        QVERIFY(!h.dialogs->action_requests.empty());
+        const norvale::ActionDialogRequest& question = h.dialogs->action_requests.front();
+        QCOMPARE(question.title, u"Profile Already in Library"_s);
+        QVERIFY2(question.body.contains(u"\"Old\""_s), qPrintable(question.body));
+        QCOMPARE(question.actions.size(), std::size_t{2});
+        QCOMPARE(question.actions[0].label, u"Replace"_s);
+        QCOMPARE(question.actions[1].label, u"Import as Copy"_s);
+        QCOMPARE(question.close_label, u"Cancel"_s);
+    }
+    QString imported;
+    if (conflict && answer.isEmpty()) {
         QCOMPARE(files, QStringList{u"client-a.json"_s});
+        QCOMPARE(read_bytes(existing), before);
         QCOMPARE(saved.count(), 0);
         QVERIFY(h.dialogs->information_requests.empty());
-        QVERIFY(error_box != nullptr);
-        QCOMPARE(error_box->text(),
-                 u"Profile import failed: another profile with the same profile_id already "
-                 u"exists in your profile library."_s);
         return;
     }
-    QVERIFY(error_box == nullptr);
-    const QString imported = QDir(h.profiles_dir).filePath(u"client-b.json"_s);
-    QCOMPARE(files.size(), 2);
-    QCOMPARE(norvale::load_profile(imported).name, u"New"_s);
+    if (answer == u"replace_profile"_s) {
+        // The library keeps one profile of that id: the imported one, in the old one's file.
+        QCOMPARE(files, QStringList{u"client-a.json"_s});
+        imported = existing;
+        QCOMPARE(norvale::load_profile(imported).profile_id, incoming_id);
+    } else if (answer == u"import_as_copy"_s) {
+        QCOMPARE(files, (QStringList{u"client-a-copy.json"_s, u"client-a.json"_s}));
+        QCOMPARE(read_bytes(existing), before);
+        imported = QDir(h.profiles_dir).filePath(u"client-a-copy.json"_s);
+        QCOMPARE(norvale::load_profile(imported).profile_id, u"client-a-copy"_s);
+    } else {
+        QCOMPARE(files.size(), 2);
+        imported = QDir(h.profiles_dir).filePath(u"client-b.json"_s);
+    }
+    QCOMPARE(norvale::load_profile(imported).name,
+             answer == u"import_as_copy"_s ? u"New (copy)"_s : u"New"_s);
     QCOMPARE(saved.count(), 1);
     QCOMPARE(QFileInfo(saved.at(0).at(0).toString()).canonicalFilePath(),
              QFileInfo(imported).canonicalFilePath());
     QCOMPARE(h.dialogs->information_requests.front().title, u"Import Complete"_s);
     QCOMPARE(QFileInfo(h.page->selected_path()).canonicalFilePath(), QFileInfo(imported).canonicalFilePath());
+}
+
+void TestProfilesPage::import_of_a_saved_record_names_its_kind() {
+    Harness h;
+    const QString record = h.tree.write_file(
+        u"in/record.json"_s,
+        R"({"files": [], "hash_algorithm": "SHA-256", "manifest_version": 1, "package_name": "p",)"
+        R"( "total_files": 0})");
+    h.open();
+    h.dialogs->open_file_answers.push_back(record);
+    QTest::mouseClick(h.find<QPushButton>(u"profileImportButton"_s), Qt::LeftButton);
+    auto* error_box = h.window->findChild<QMessageBox*>(u"errorDialog"_s);
+    QVERIFY(error_box != nullptr);
+    const QStringList lines = error_box->text().split(u'\n');
+    QCOMPARE(lines.first(), u"This file is a saved record, not a profile."_s);
+    QVERIFY2(lines.size() == 2 && lines[1].startsWith(u"Profile import failed: "_s),
+             qPrintable(error_box->text()));
+    QVERIFY(QDir(h.profiles_dir).entryList(QDir::Files).isEmpty());
 }
 
 void TestProfilesPage::starter_template_search_and_use() {
@@ -529,18 +577,26 @@ void TestProfilesPage::test_button_runs_the_selected_profile() {
 void TestProfilesPage::editor_test_request_data() {
     QTest::addColumn<bool>("guided");
     QTest::addColumn<bool>("run");
-    QTest::newRow("plain editor, completed") << false << true;
-    QTest::newRow("plain editor, closed") << false << false;
-    QTest::newRow("guided, completed") << true << true;
+    QTest::addColumn<bool>("check_folder"); // the Check page names a folder
+    QTest::newRow("plain editor, completed") << false << true << false;
+    QTest::newRow("plain editor, closed") << false << false << false;
+    QTest::newRow("plain editor, from the Check page's folder") << false << true << true;
+    QTest::newRow("guided, completed") << true << true << false;
+    QTest::newRow("guided, its sample before the Check page's folder") << true << true << true;
 }
 
 void TestProfilesPage::editor_test_request() {
     QFETCH(bool, guided);
     QFETCH(bool, run);
+    QFETCH(bool, check_folder);
     Harness h;
     const QString path = h.add_profile(u"alpha.json"_s, make_profile(u"alpha"_s, u"Alpha"_s, u"First"_s));
     const QString package = h.tree.make_dir(u"package"_s);
+    const QString checked = h.tree.make_dir(u"checked"_s);
     h.open();
+    if (check_folder) {
+        emit h.window->links().check_folder_changed(checked);
+    }
     TestDialogDriver driver;
     driver.attach(h.page);
     driver.folder = run ? package : QString();
@@ -559,7 +615,7 @@ void TestProfilesPage::editor_test_request() {
     QTest::mouseClick(editor->findChild<QPushButton*>(u"testProfileButton"_s), Qt::LeftButton);
 
     QCOMPARE(driver.parents, QList<QWidget*>{editor.data()});
-    QCOMPARE(driver.start_folders, QStringList{guided ? package : QString()});
+    QCOMPARE(driver.start_folders, QStringList{guided ? package : check_folder ? checked : QString()});
     const QString expected =
         guided ? u"Test Profile uses the current unsaved values. It does not save the profile."_s
         : run ? u"Test Profile completed for these values. Nothing was saved. A later edit makes this result "
@@ -569,6 +625,59 @@ void TestProfilesPage::editor_test_request() {
     QCOMPARE(driver.ran_to_end, run ? QList<bool>{true} : QList<bool>{});
     QVERIFY(editor);
     editor->done(QDialog::Rejected);
+}
+
+void TestProfilesPage::editors_opened_from_the_check_page_return_there() {
+    Harness h;
+    h.open();
+    auto* check = h.window->findChild<norvale::CheckPage*>(u"checkPage"_s);
+    QVERIFY(check != nullptr);
+    auto* notice = check->findChild<QLabel*>(u"checkProfileNotice"_s);
+    QVERIFY(notice != nullptr && notice->isHidden());
+    h.window->_navigate_to(MainWindow::CheckPage);
+    check->findChild<QPushButton*>(u"checkNewProfileButton"_s)->click();
+    QCOMPARE(h.window->current_page_index(), int(MainWindow::ProfilesPage));
+    QPointer<norvale::GuidedProfileDialog> guided =
+        qobject_cast<norvale::GuidedProfileDialog*>(h.page->active_editor());
+    QVERIFY(guided);
+    const auto next = [&guided] {
+        guided->findChild<QPushButton*>(u"guidedNextButton"_s)->click();
+    };
+    next();
+    guided->findChild<QLineEdit*>(u"profileNameEdit"_s)->setText(u"Client Handover"_s);
+    next();
+    next();
+    QCOMPARE(guided->current_step(), 3);
+    const QString created = QDir(h.profiles_dir).filePath(u"client-handover.json"_s);
+    h.dialogs->save_file_answers.push_back(created);
+    h.dialogs->yes_no_answers.push_back(true);
+    guided->findChild<QPushButton*>(u"guidedCreateButton"_s)->click();
+    QVERIFY(QFileInfo::exists(created));
+
+    // Back on the Check page, with the new profile selected and a word that it was created.
+    QCOMPARE(h.window->current_page_index(), int(MainWindow::CheckPage));
+    QCOMPARE(check->profile_field()->text(), created);
+    QVERIFY(!notice->isHidden());
+    QCOMPARE(notice->text(), u"Profile \"Client Handover\" created."_s);
+    QTRY_VERIFY(guided.isNull());
+
+    // "Manage Profiles" edits that profile and comes back the same way, whatever the editor ends with.
+    check->findChild<QPushButton*>(u"checkManageProfilesButton"_s)->click();
+    QCOMPARE(h.window->current_page_index(), int(MainWindow::ProfilesPage));
+    QPointer<ProfileEditorDialog> editor = h.page->active_editor();
+    QVERIFY(editor);
+    QCOMPARE(editor->source_path(), created);
+    editor->done(QDialog::Rejected);
+    QCOMPARE(h.window->current_page_index(), int(MainWindow::CheckPage));
+    QVERIFY(!notice->isHidden()); // nothing new happened to the profile
+
+    // The Profiles page's own editors leave the user where they are.
+    h.window->_navigate_to(MainWindow::ProfilesPage);
+    QVERIFY(h.select(created));
+    h.page->edit_profile();
+    QVERIFY(h.page->active_editor() != nullptr);
+    h.page->active_editor()->done(QDialog::Rejected);
+    QCOMPARE(h.window->current_page_index(), int(MainWindow::ProfilesPage));
 }
 
 int main(int argc, char** argv) {

@@ -16,8 +16,10 @@
 #include "ui/profiles/editor/profile_test_dialog.h"
 #include "ui/profiles/profile_chooser_dialog.h"
 #include "ui/profiles/profiles_page.h"
+#include "ui/shell/export_flow.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/page_context.h"
+#include "ui/shell/page_links.h"
 #include "ui/shell/selvane_application.h"
 #include "ui/theme/theme.h"
 #include "ui/verify/verify_page.h"
@@ -316,6 +318,11 @@ void TestReadability::look_at_dialogs(MainWindow& window, const Packages& packag
     sweep.look_at_popups(u"Error message"_s,
                          [&] { window.context().show_error(u"This file could not be read."_s); });
     close_dialogs(window);
+    sweep.look_at_popups(u"Export complete"_s, [&] {
+        norvale::show_export_complete(window.context(), packages.first_record,
+                                      u"Audit report CSV exported successfully."_s);
+    });
+    close_dialogs(window);
     sweep.look_at_popups(u"Settings"_s, [&] { norvale::open_settings_dialog(window.context()); });
     close_dialogs(window);
     sweep.look_at_popups(u"Help / About"_s, [&] { norvale::open_help_about_dialog(window.context()); });
@@ -436,6 +443,12 @@ void TestReadability::every_surface_is_readable() {
     QVERIFY(wait_idle(window));
     named<QPushButton>(&window, u"checkFiltersButton"_s)->click(); // the severity filter and search
     page(MainWindow::CheckPage, u"Check result"_s);
+    QLineEdit* check_folder = named<QWidget>(&window, u"checkFolderStep"_s)->findChild<QLineEdit*>();
+    check_folder->setText(packages.second);
+    page(MainWindow::CheckPage, u"Check result of the previous inputs"_s);
+    check_folder->setText(packages.first);
+    emit window.links().profile_created(packages.profile);
+    page(MainWindow::CheckPage, u"Check after a profile was created"_s);
 
     window._navigate_to(MainWindow::VerifyPage);
     auto* verify = named<norvale::VerifyPage>(&window, u"verifyPage"_s);
@@ -444,6 +457,9 @@ void TestReadability::every_surface_is_readable() {
     verify->verify_button()->click();
     QVERIFY(wait_idle(window));
     page(MainWindow::VerifyPage, u"Verify result"_s);
+    verify->folder_field()->setText(packages.first);
+    page(MainWindow::VerifyPage, u"Verify result of the previous inputs"_s);
+    verify->folder_field()->setText(packages.second);
 
     window.select_compare_mode(MainWindow::CompareMode::Live);
     window._navigate_to(MainWindow::ComparePage);
@@ -452,6 +468,9 @@ void TestReadability::every_surface_is_readable() {
     named<QPushButton>(&window, u"compareLiveButton"_s)->click();
     QVERIFY(wait_idle(window));
     page(MainWindow::ComparePage, u"Compare live result"_s);
+    named<QLineEdit>(&window, u"compareFolderAEdit"_s)->setText(packages.second);
+    page(MainWindow::ComparePage, u"Compare live result of the previous inputs"_s);
+    named<QLineEdit>(&window, u"compareFolderAEdit"_s)->setText(packages.first);
 
     window.select_compare_mode(MainWindow::CompareMode::SavedRecord);
     named<QLineEdit>(&window, u"compareEarlierRecordEdit"_s)->setText(packages.first_record);

@@ -3,6 +3,7 @@
 #include "fixtures/temp_tree.h"
 #include "integrity/manifest_format.h"
 #include "integrity/manifest_generation.h"
+#include "profiles/profile_format.h"
 #include "reports/verification_csv.h"
 #include "ui/help/context_help_panel.h"
 #include "ui/operations/background_operations.h"
@@ -17,6 +18,7 @@
 #include "workflows/help_topics.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -314,7 +316,8 @@ void TestVerifyPage::result_states() {
 }
 
 void TestVerifyPage::inputs_that_cannot_be_verified_data() {
-    QTest::addColumn<int>("broken"); // 0 record missing, 1 folder missing, 2 record unreadable as JSON
+    // 0 record missing, 1 folder missing, 2 record unreadable as JSON, 3 a profile in the record's place
+    QTest::addColumn<int>("broken");
     QTest::addColumn<QString>("badge");
     QTest::addColumn<QString>("error");
     QTest::addColumn<QString>("status");
@@ -325,6 +328,11 @@ void TestVerifyPage::inputs_that_cannot_be_verified_data() {
                                     << u"Folder verification inputs are invalid."_s;
     QTest::newRow("record is not a saved record")
         << 2 << u"FAILED"_s << u"Folder verification failed: "_s << u"Folder verification failed."_s;
+    QTest::newRow("record is a profile")
+        << 3 << u"FAILED"_s
+        << u"Folder verification failed: This file is a profile, not a saved record.\nUnknown field(s) in "
+           u"saved record: "_s
+        << u"Folder verification failed."_s;
 }
 
 void TestVerifyPage::inputs_that_cannot_be_verified() {
@@ -345,8 +353,14 @@ void TestVerifyPage::inputs_that_cannot_be_verified() {
         record = package.tree.path(u"records/absent.json"_s);
     } else if (broken == 1) {
         folder = package.tree.path(u"absent"_s);
-    } else {
+    } else if (broken == 2) {
         record = package.tree.write_file(u"records/broken.json"_s, "{\"manifest_version\": 1,");
+    } else {
+        norvale::PackageProfile profile;
+        profile.profile_id = u"delivery"_s;
+        profile.name = u"Delivery"_s;
+        record = package.tree.path(u"records/delivery.json"_s);
+        norvale::save_profile(profile, record);
     }
     QVERIFY(h.verify(folder, record));
     QCOMPARE(h.badge(), badge);
@@ -473,9 +487,10 @@ void TestVerifyPage::exports_write_their_files() {
     QCOMPARE(h.dialogs->save_file_requests.size(), std::size_t(1));
     QCOMPARE(h.dialogs->save_file_requests[0].caption, dialog_title);
     QVERIFY(h.dialogs->save_file_requests[0].start.endsWith(default_name));
-    QCOMPARE(h.dialogs->information_requests.size(), std::size_t(1));
-    QCOMPARE(h.dialogs->information_requests[0].title, u"Export Complete"_s);
-    QCOMPARE(h.dialogs->information_requests[0].body, success);
+    QCOMPARE(h.dialogs->action_requests.size(), std::size_t(1));
+    QCOMPARE(h.dialogs->action_requests[0].title, u"Export Complete"_s);
+    QCOMPARE(h.dialogs->action_requests[0].body,
+             success + u"\n\nSaved to: "_s + QDir::toNativeSeparators(destination));
 
     const QString written = read_text(destination);
     switch (kind) {
@@ -551,14 +566,24 @@ void TestVerifyPage::guided_post_copy_flow_selects_the_report_forms() {
     Package package;
     Harness h;
     h.window._navigate_to(MainWindow::HomePage);
-    h.dialogs->action_answers = {std::nullopt}; // the explanation is read and closed
-    h.dialogs->open_file_answers = {package.record};
-    h.dialogs->folder_answers = {package.folder};
+    // Cancel on the explanation ends the flow before any picker.
+    h.dialogs->action_answers = {std::nullopt};
     QTest::mouseClick(h.page->post_copy_button(), Qt::LeftButton);
     QCOMPARE(h.window.current_page_index(), int(MainWindow::VerifyPage));
     QCOMPARE(h.dialogs->action_requests.size(), std::size_t(1));
-    QCOMPARE(h.dialogs->action_requests[0].title, u"Guided Post-Copy Verify"_s);
-    QCOMPARE(h.dialogs->action_requests[0].heading, u"Post-Copy Destination Verification"_s);
+    const norvale::ActionDialogRequest intro = h.dialogs->action_requests[0];
+    QCOMPARE(intro.title, u"Guided Post-Copy Verify"_s);
+    QCOMPARE(intro.heading, u"Post-Copy Destination Verification"_s);
+    QCOMPARE(intro.actions.size(), std::size_t(1));
+    QCOMPARE(intro.actions[0].label, u"Continue"_s);
+    QCOMPARE(intro.close_label, u"Cancel"_s);
+    QVERIFY(h.dialogs->open_file_requests.empty());
+    QVERIFY(h.dialogs->folder_requests.empty());
+
+    h.dialogs->action_answers = {intro.actions[0].key}; // the explanation is read: Continue
+    h.dialogs->open_file_answers = {package.record};
+    h.dialogs->folder_answers = {package.folder};
+    QTest::mouseClick(h.page->post_copy_button(), Qt::LeftButton);
     QCOMPARE(h.dialogs->folder_requests[0].caption, u"Choose Destination Folder"_s);
     QVERIFY(QTest::qWaitFor([&] { return h.idle(); }, 30000));
     QCOMPARE(h.badge(), u"NO CHANGES FOUND"_s);
@@ -584,7 +609,7 @@ void TestVerifyPage::guided_post_copy_flow_selects_the_report_forms() {
     QVERIFY(!read_text(html_path).contains(u"post-copy destination"_s));
 
     // A rejected pair in the guided flow shows its message and leaves the page as it was.
-    h.dialogs->action_answers = {std::nullopt};
+    h.dialogs->action_answers = {u"continue"_s};
     h.dialogs->open_file_answers = {package.tree.path(u"records/absent.json"_s)};
     h.dialogs->folder_answers = {package.folder};
     QTest::mouseClick(h.page->post_copy_button(), Qt::LeftButton);
@@ -600,6 +625,26 @@ void TestVerifyPage::edits_and_links_withdraw_exports() {
     Harness h;
     QVERIFY(h.verify(package.folder, package.record));
     QVERIFY(h.exports_enabled());
+
+    // Another folder named: the result shown says whose it is, until the field names its folder again.
+    const QString verdict = h.page->result_title()->text();
+    QLabel* notice = h.page->previous_inputs_notice();
+    QVERIFY(notice->isHidden());
+    h.page->folder_field()->setText(package.tree.path(u"out"_s));
+    QVERIFY(notice->isVisible());
+    QVERIFY2(notice->text().startsWith(u"This result is for the previous inputs: "_s +
+                                       QDir::toNativeSeparators(package.folder) + u", saved record "_s),
+             qPrintable(notice->text()));
+    QVERIFY(notice->text().endsWith(QDir::toNativeSeparators(package.record) + u". Run again to update."_s));
+    QCOMPARE(h.page->result_title()->text(), verdict + u" (previous inputs)"_s);
+    h.page->folder_field()->setText(package.folder);
+    QVERIFY(notice->isHidden());
+    QCOMPARE(h.page->result_title()->text(), verdict);
+    // A new run starts afresh.
+    h.page->record_field()->setText(package.tree.path(u"records/other.json"_s));
+    QVERIFY(notice->isVisible());
+    QVERIFY(h.verify(package.folder, package.record));
+    QVERIFY(notice->isHidden());
 
     // One character changed and changed back: withdrawn until the next verification.
     h.page->folder_field()->setText(package.folder + u"x"_s);

@@ -7,6 +7,7 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QSpinBox>
+#include <QStringList>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -42,6 +43,10 @@ DuplicatesEditor::DuplicatesEditor(QWidget* parent)
         false, nullptr));
     layout->addWidget(make_refitting_disclosure(u"Advanced duplicate-check settings"_s,
                                                 u"duplicateAdvancedToggle"_s, advanced));
+    m_empty_file_enabled = new QCheckBox(u"Enable empty-file detection"_s, this);
+    m_empty_file_enabled->setObjectName(u"emptyFileEnabledToggle"_s);
+    layout->addWidget(m_empty_file_enabled);
+    layout->addWidget(make_guidance_label(u"Empty-file detection flags files of 0 bytes."_s));
     connect_change_signals();
 }
 
@@ -51,10 +56,12 @@ void DuplicatesEditor::load(const ProfileRules& rules) {
     m_enabled->setChecked(rules.duplicate_content && rules.duplicate_content->enabled);
     set_spin_clamped(m_chunk_size, rules.duplicate_content ? rules.duplicate_content->chunk_size
                                                            : DEFAULT_DUPLICATE_CHUNK_SIZE);
+    m_empty_file_enabled->setChecked(rules.empty_file && rules.empty_file->enabled);
 }
 
 void DuplicatesEditor::write_draft(ProfileRules& rules) const {
     rules.duplicate_content = DuplicateContentProfileRule{m_enabled->isChecked(), m_chunk_size->value()};
+    rules.empty_file = EmptyFileProfileRule{m_empty_file_enabled->isChecked()};
 }
 
 void DuplicatesEditor::write(ProfileRules& rules) const {
@@ -62,10 +69,14 @@ void DuplicatesEditor::write(ProfileRules& rules) const {
 }
 
 QString DuplicatesEditor::summary_text(const ProfileRules& rules) const {
-    if (!rules.duplicate_content || !rules.duplicate_content->enabled) {
-        return u"Off"_s;
+    QStringList parts;
+    if (rules.duplicate_content && rules.duplicate_content->enabled) {
+        parts << u"Reads in %1-byte chunks"_s.arg(format_thousands(rules.duplicate_content->chunk_size));
     }
-    return u"Reads in %1-byte chunks"_s.arg(format_thousands(rules.duplicate_content->chunk_size));
+    if (rules.empty_file && rules.empty_file->enabled) {
+        parts << u"empty-file detection"_s;
+    }
+    return join_or_off(parts);
 }
 
 } // namespace norvale

@@ -7,7 +7,8 @@ class QSpinBox;
 
 namespace norvale {
 
-// "Duplicate Content": the exact-duplicate check and, behind a disclosure, its read-chunk size.
+// "Duplicate and Empty Files": the exact-duplicate check (behind a disclosure, its read-chunk size) and
+// the empty-file check.
 class DuplicatesEditor final : public RuleCategoryEditor {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DuplicatesEditor)
@@ -24,6 +25,7 @@ public:
 private:
     QCheckBox* m_enabled = nullptr;
     QSpinBox* m_chunk_size = nullptr;
+    QCheckBox* m_empty_file_enabled = nullptr;
 };
 
 } // namespace norvale

@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -194,13 +195,23 @@ void GuidedProfileDialog::rebuild_layout() {
     build_footer();
 
     connect(m_name_edit, &QLineEdit::textChanged, this, [this] {
+        if (m_id_follows_name) {
+            propose_id();
+        }
         refresh_destination();
         recheck_name_error();
     });
     connect(m_id_edit, &QLineEdit::textChanged, this, [this] {
+        if (!m_proposing_id) {
+            m_id_follows_name = false;
+        }
         refresh_destination();
         recheck_name_error();
     });
+    // "Generate ID" takes the id from the name again, and so does every later rename.
+    if (auto* generate = findChild<QPushButton*>(u"generateIdButton"_s)) {
+        connect(generate, &QPushButton::clicked, this, [this] { m_id_follows_name = true; });
+    }
     connect(m_category_list, &QListWidget::currentRowChanged, this, &GuidedProfileDialog::refresh_question);
     refresh_question();
     setStyleSheet(styleSheet() + themed_sheet(GUIDED_SHEET));
@@ -436,8 +447,15 @@ void GuidedProfileDialog::load_starting_point(const StarterProfileTemplate* item
 }
 
 void GuidedProfileDialog::generate_id_untracked() {
+    _run_untracked([this] { propose_id(); });
+    m_id_follows_name = true;
+}
+
+void GuidedProfileDialog::propose_id() {
     const QString slug = _slugify(m_name_edit->text());
-    _run_untracked([this, &slug] { m_id_edit->setText(slug.isEmpty() ? FALLBACK_ID : slug); });
+    const bool was_proposing = std::exchange(m_proposing_id, true);
+    m_id_edit->setText(slug.isEmpty() ? FALLBACK_ID : slug);
+    m_proposing_id = was_proposing;
 }
 
 // ---- Errors --------------------------------------------------------------------------------------------

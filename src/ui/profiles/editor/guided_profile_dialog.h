@@ -90,6 +90,8 @@ private:
     bool apply_starting_point();
     void load_starting_point(const StarterProfileTemplate* item);
     void generate_id_untracked();
+    // Sets the id the name proposes, without taking it for an id the user typed.
+    void propose_id();
     void clear_error();
     void show_validation_error(const QString& message);
     void focus_current_category();
@@ -103,6 +105,9 @@ private:
     QString m_origin;
     std::optional<QString> m_applied_identity;
     bool m_test_opened = false;
+    // The proposed id (and so the file name) follows the name until the user types an id of their own.
+    bool m_id_follows_name = true;
+    bool m_proposing_id = false;
     int m_step = 0;
     QString m_profiles_dir;
     QPointer<AdvancedDraftEditor> m_advanced_editor;

@@ -57,16 +57,16 @@ const std::array<RuleCategory, 8> CATEGORY_HELP_TEXT{{
      u"reported as a finding; files are not skipped from scanning. Disabled rules retain their entries."},
     {u"File Size", u"File sizes",
      u"Minimum and maximum sizes apply to each file, not the package total. KB, MB, and GB use powers of "
-     u"1024; empty-file detection checks for zero-byte files."},
+     u"1024."},
     {u"Filename Rules", u"Filename rules",
      u"Prefix, suffix, version, and date checks use the filename before its extension. The advanced name "
      u"regex matches the complete filename, including its extension."},
     {u"Numbered Sequence", u"Numbered sequences",
      u"Checks for each numbered filename in the configured range, optionally inside a relative subfolder. "
      u"The preview shows names only; it does not check a folder."},
-    {u"Duplicate Content", u"Exact duplicate checks",
-     u"Find files with identical contents, even when their names differ. The read-chunk setting is "
-     u"advanced; most users should leave it unchanged."},
+    {u"Duplicate and Empty Files", u"Identical and empty files",
+     u"Find files with identical contents, even when their names differ, and files of 0 bytes. The "
+     u"read-chunk setting is advanced; most users should leave it unchanged."},
     {u"Portable Names", u"Names for other systems",
      u"Choose the systems the package will reach. Each finding says which of them would refuse or merge "
      u"the name; names are compared with case and accents as those systems compare them."},

@@ -50,13 +50,9 @@ SizeLimitsEditor::SizeLimitsEditor(QWidget* parent)
     };
     build_size(m_min, u"Enable minimum file size"_s, u"Minimum size"_s, u"minFileSize"_s);
     build_size(m_max, u"Enable maximum file size"_s, u"Maximum size"_s, u"maxFileSize"_s);
-    m_empty_file_enabled = new QCheckBox(u"Enable empty-file detection"_s, this);
-    m_empty_file_enabled->setObjectName(u"emptyFileEnabledToggle"_s);
-    form->addRow(m_empty_file_enabled);
     form->addRow(
         make_guidance_label(u"Sizes are per file, not a package total. Units are binary: 1 KB = 1,024 "
-                            u"bytes, 1 MB = 1,024 KB, and 1 GB = 1,024 MB. Example: 5 MB. Empty-file "
-                            u"detection flags files of 0 bytes."_s));
+                            u"bytes, 1 MB = 1,024 KB, and 1 GB = 1,024 MB. Example: 5 MB."_s));
     connect_change_signals();
 }
 
@@ -82,7 +78,6 @@ void SizeLimitsEditor::load(const ProfileRules& rules) {
     };
     load_size(rules.min_file_size, m_min);
     load_size(rules.max_file_size, m_max);
-    m_empty_file_enabled->setChecked(rules.empty_file && rules.empty_file->enabled);
 }
 
 std::optional<qint64> SizeLimitsEditor::size_bytes(const SizeControls& controls) {
@@ -98,7 +93,6 @@ std::optional<qint64> SizeLimitsEditor::size_bytes(const SizeControls& controls)
 void SizeLimitsEditor::write_draft(ProfileRules& rules) const {
     rules.min_file_size = FileSizeProfileRule{m_min.toggle->isChecked(), size_bytes(m_min).value_or(0)};
     rules.max_file_size = FileSizeProfileRule{m_max.toggle->isChecked(), size_bytes(m_max).value_or(0)};
-    rules.empty_file = EmptyFileProfileRule{m_empty_file_enabled->isChecked()};
 }
 
 void SizeLimitsEditor::write(ProfileRules& rules) const {
@@ -130,9 +124,6 @@ QString SizeLimitsEditor::summary_text(const ProfileRules& rules) const {
     };
     add(rules.min_file_size, m_min, u"minimum"_s);
     add(rules.max_file_size, m_max, u"maximum"_s);
-    if (rules.empty_file && rules.empty_file->enabled) {
-        parts << u"empty-file detection"_s;
-    }
     return join_or_off(parts);
 }
 

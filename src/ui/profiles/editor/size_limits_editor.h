@@ -17,7 +17,7 @@ namespace norvale {
 // A size in the largest unit that divides it exactly ("B" for 0 and for negative sizes, shown as 0 B).
 std::pair<qint64, QString> size_in_display_unit(qint64 size_bytes);
 
-// "File Size": the minimum and the maximum size of each file in a unit of choice, and empty-file detection.
+// "File Size": the minimum and the maximum size of each file in a unit of choice.
 class SizeLimitsEditor final : public RuleCategoryEditor {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SizeLimitsEditor)
@@ -46,7 +46,6 @@ private:
 
     SizeControls m_min;
     SizeControls m_max;
-    QCheckBox* m_empty_file_enabled = nullptr;
 };
 
 } // namespace norvale

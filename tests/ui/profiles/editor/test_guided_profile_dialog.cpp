@@ -148,6 +148,8 @@ private slots:
     void validation_errors_select_category();
     void destination_follows_profile_id_data();
     void destination_follows_profile_id();
+    void renaming_proposes_id_until_the_id_is_typed();
+    void empty_files_are_asked_with_identical_files();
     void review_step_closes_only_after_discard();
     void test_profile_requests_and_turns_stale();
     void create_profile_saves_confirmed_file();
@@ -412,6 +414,47 @@ void TestGuidedProfileDialog::destination_follows_profile_id() {
     const QString expected = QDir(user_profiles_dir()).filePath(file);
     QCOMPARE(f.destination(), u"Proposed save destination: "_s + QDir::toNativeSeparators(expected));
     QCOMPARE(proposed_profile_destination(user_profiles_dir(), id), expected);
+}
+
+void TestGuidedProfileDialog::renaming_proposes_id_until_the_id_is_typed() {
+    Fixture f;
+    f.open();
+    f.next_to(1);
+    const auto destination_of = [](const QString& file) {
+        return u"Proposed save destination: "_s +
+               QDir::toNativeSeparators(QDir(user_profiles_dir()).filePath(file));
+    };
+    // A new name brings its id and file name with it.
+    f.name_edit()->setText(u"Client Handover"_s);
+    QCOMPARE(f.id_edit()->text(), u"client-handover"_s);
+    QCOMPARE(f.destination(), destination_of(u"client-handover.json"_s));
+    f.name_edit()->setText(u"Client Handover 2"_s);
+    QCOMPARE(f.id_edit()->text(), u"client-handover-2"_s);
+
+    // An id typed by hand stays, whatever the name becomes.
+    f.id_edit()->setText(u"handover"_s);
+    f.name_edit()->setText(u"Quarterly Report"_s);
+    QCOMPARE(f.id_edit()->text(), u"handover"_s);
+    QCOMPARE(f.destination(), destination_of(u"handover.json"_s));
+
+    // A new starting point proposes afresh.
+    Fixture g;
+    g.open_customized();
+    QCOMPARE(g.id_edit()->text(), u"invoice-package-copy"_s);
+    g.name_edit()->setText(u"Invoices 2025"_s);
+    QCOMPARE(g.id_edit()->text(), u"invoices-2025"_s);
+}
+
+void TestGuidedProfileDialog::empty_files_are_asked_with_identical_files() {
+    Fixture f;
+    f.open();
+    f.next_to(2);
+    auto* empty_files = f.find<QCheckBox>(u"emptyFileEnabledToggle"_s);
+    f.categories()->setCurrentRow(6);
+    QCOMPARE(f.categories()->currentItem()->text(), u"Identical and empty files"_s);
+    QVERIFY(empty_files->isVisible());
+    f.categories()->setCurrentRow(3); // "File sizes" asks nothing about empty files
+    QVERIFY(!empty_files->isVisible());
 }
 
 void TestGuidedProfileDialog::review_step_closes_only_after_discard() {

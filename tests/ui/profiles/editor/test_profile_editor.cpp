@@ -702,18 +702,23 @@ private slots:
         fx.box(u"maxFileSizeEnabledToggle"_s)->setChecked(true);
         fx.spin(u"maxFileSizeSpin"_s)->setValue(5);
         fx.find<QComboBox>(u"maxFileSizeUnit"_s)->setCurrentText(u"MB"_s);
-        fx.box(u"emptyFileEnabledToggle"_s)->setChecked(true);
-        QCOMPARE(summary->text(), u"Configured: maximum 5 MB; empty-file detection"_s);
+        QCOMPARE(summary->text(), u"Configured: maximum 5 MB"_s);
         // The summary keeps the unit the user chose, even where a larger one would divide the size.
         fx.box(u"minFileSizeEnabledToggle"_s)->setChecked(true);
         fx.spin(u"minFileSizeSpin"_s)->setValue(1024);
         fx.find<QComboBox>(u"minFileSizeUnit"_s)->setCurrentText(u"KB"_s);
         fx.spin(u"maxFileSizeSpin"_s)->setValue(0);
-        QCOMPARE(summary->text(), u"Configured: minimum 1024 KB; maximum 0 MB; empty-file detection"_s);
+        QCOMPARE(summary->text(), u"Configured: minimum 1024 KB; maximum 0 MB"_s);
 
+        // Empty files are asked about where identical files are.
         categories->setCurrentRow(6);
+        QCOMPARE(header->text(), u"Identical and empty files"_s);
         fx.box(u"duplicatesEnabledToggle"_s)->setChecked(true);
         QCOMPARE(summary->text(), u"Configured: Reads in 1,048,576-byte chunks"_s);
+        QCOMPARE(fx.box(u"emptyFileEnabledToggle"_s)->parentWidget()->objectName(),
+                 u"duplicateContentPage"_s);
+        fx.box(u"emptyFileEnabledToggle"_s)->setChecked(true);
+        QCOMPARE(summary->text(), u"Configured: Reads in 1,048,576-byte chunks; empty-file detection"_s);
 
         editor.set_show_guidance(false);
         QVERIFY(summary->isHidden());
