@@ -5,6 +5,8 @@
 
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QUrl>
 
@@ -18,6 +20,17 @@ std::optional<QString> SystemDesktopServices::open_logs_folder() {
 
 std::optional<QString> SystemDesktopServices::reveal_file(const QString& path) {
     return platform::reveal_in_file_manager(path);
+}
+
+std::optional<QString> SystemDesktopServices::show_in_folder(const QString& file_path) {
+    const QString folder = QFileInfo(file_path).absolutePath();
+    if (!QFileInfo(folder).isDir()) {
+        return u"The folder '%1' does not exist any more."_s.arg(QDir::toNativeSeparators(folder));
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder))) {
+        return u"No file manager could open the folder '%1'."_s.arg(QDir::toNativeSeparators(folder));
+    }
+    return std::nullopt;
 }
 
 std::optional<QString> SystemDesktopServices::open_mail_link(const QString& link) {

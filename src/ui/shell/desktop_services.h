@@ -19,6 +19,9 @@ public:
     virtual std::optional<QString> open_logs_folder() = 0;
     // Shows the file in the file manager (selected where the platform can); the error text on failure.
     virtual std::optional<QString> reveal_file(const QString& path) = 0;
+    // Opens the folder that holds `file_path` (a file or a folder) in the file manager; the error text on
+    // failure.
+    virtual std::optional<QString> show_in_folder(const QString& file_path) = 0;
     // Hands a "mailto:" link to the default mail handler; the error text on failure.
     virtual std::optional<QString> open_mail_link(const QString& link) = 0;
     // Puts the text on the clipboard; false without a running application or when that fails.
@@ -30,6 +33,7 @@ class SystemDesktopServices final : public DesktopServices {
 public:
     std::optional<QString> open_logs_folder() override;
     std::optional<QString> reveal_file(const QString& path) override;
+    std::optional<QString> show_in_folder(const QString& file_path) override;
     std::optional<QString> open_mail_link(const QString& link) override;
     bool copy_to_clipboard(const QString& text) override;
 };

@@ -81,6 +81,10 @@ public:
         revealed << path;
         return reveal_failure;
     }
+    std::optional<QString> show_in_folder(const QString& file_path) override {
+        revealed << file_path;
+        return reveal_failure;
+    }
     std::optional<QString> open_mail_link(const QString& link) override {
         mail_links << link;
         return mail_failure;
