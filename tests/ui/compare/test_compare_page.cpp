@@ -635,6 +635,28 @@ void TestComparePage::detail_rows_and_dialog() {
     };
     QCOMPARE(rows, expected);
 
+    // Sorted, sizes go by value and changes by what they mean; equal rows keep their order.
+    ComparisonTableModel model({u"Change"_s, u"Old Path"_s, u"New Path"_s, u"Old Size"_s, u"New Size"_s},
+                               false);
+    std::vector<QStringList> cells;
+    for (const ComparisonDetailRow& row : rows) {
+        cells.push_back({row.change, row.old_path, row.new_path, row.old_size, row.new_size});
+    }
+    model.set_rows(cells);
+    const auto column = [&model](int index) {
+        QStringList texts;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            texts << model.index(row, index).data().toString();
+        }
+        return texts;
+    };
+    model.sort(3, Qt::AscendingOrder);
+    QCOMPARE(column(3), (QStringList{QString(), u"1"_s, u"7"_s, u"10"_s, u"120"_s}));
+    model.sort(0, Qt::AscendingOrder);
+    QCOMPARE(column(0),
+             (QStringList{u"ADDED"_s, u"REMOVED"_s, u"MODIFIED"_s, u"MODIFIED"_s, u"UNCHANGED"_s}));
+    QCOMPARE(column(1).at(2), u"A/grown.bin"_s);
+
     // Through the page, for a current saved result.
     TempTree tree;
     write_versions(tree);
@@ -649,6 +671,7 @@ void TestComparePage::detail_rows_and_dialog() {
     QVERIFY(dialog->summary_label()->text().startsWith(u"Status: CHANGED\nOld package: v1 (3 files)\n"_s));
     QCOMPARE(dialog->table()->model()->rowCount(), 4);
     QCOMPARE(dialog->table()->model()->index(0, 0).data().toString(), u"ADDED"_s);
+    QVERIFY(dialog->table()->isSortingEnabled());
     // The rename hint says what the help panel says about likely renames.
     auto* hint = dialog->findChild<QLabel*>(u"comparisonDetailsHint"_s);
     QVERIFY(hint != nullptr);
