@@ -212,7 +212,7 @@ std::optional<QString> TableActions::row_file_path(int row) const {
     if (!file) {
         return std::nullopt;
     }
-    const std::optional<QString> path = file_inside_root(*file);
+    std::optional<QString> path = file_inside_root(*file);
     if (!path || !QFileInfo::exists(*path)) {
         return std::nullopt;
     }
