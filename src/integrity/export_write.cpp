@@ -160,6 +160,10 @@ ExportMessages export_messages(Exporter exporter) {
                           u"SHA-256 export destination cannot be the audited root path."_s,
                           u"SHA-256 export destination cannot be inside the audited root path."_s,
                           u"Unable to export sha-256 export '{path}': {error}"_s);
+    case Exporter::TableRowsCsv:
+        return same_shape(u"CSV"_s, u"CSV destination cannot be the examined folder root path."_s,
+                          u"CSV destination cannot be inside an examined folder."_s,
+                          u"Unable to export visible rows '{path}': {error}"_s);
     }
     return {};
 }
@@ -181,6 +185,7 @@ ExportWriteVariant export_write_variant(Exporter exporter) {
     case Exporter::VerificationReport:
     case Exporter::InventoryCsv:
     case Exporter::Sha256Export:
+    case Exporter::TableRowsCsv:
         return ExportWriteVariant::ExactText;
     }
     return ExportWriteVariant::ExactText;

@@ -23,6 +23,7 @@ enum class Exporter {
     VerificationReport, // the plain-text report and the verification HTML report
     InventoryCsv,
     Sha256Export,
+    TableRowsCsv, // the rows a results table of the window shows
 };
 
 // How the bytes reach the disk. Every variant is staged out of sight beside the destination and

@@ -3,6 +3,7 @@
 #include "reports/csv_safety.h"
 #include "reports/csv_writer.h"
 #include "reports/issues_csv.h"
+#include "reports/table_rows_csv.h"
 #include "reports/verification_csv.h"
 
 #include <QtTest>
@@ -27,7 +28,7 @@ AuditIssue finding(Severity severity, IssueCode code, std::optional<QString> pat
         code, severity, std::move(path), title, explanation, std::move(expected), std::move(actual), rule_id};
 }
 
-enum ReportKind { IssuesReport, VerificationReport, ComparisonReport };
+enum ReportKind { IssuesReport, VerificationReport, ComparisonReport, TableRowsReport };
 
 // Runs one report export; returns the message of the report's own IO error, or nothing on success.
 // Any other exception escapes and fails the test.
@@ -53,6 +54,9 @@ std::optional<QString> run_export(int kind, const QString& destination, bool ove
             export_comparison_csv(comparison, destination, overwrite, roots);
             break;
         }
+        case TableRowsReport:
+            export_table_rows_csv({u"File"_s}, {{u"Größe.txt"_s}}, destination, overwrite, roots);
+            break;
         }
     } catch (const CsvReportIOError& error) {
         return kind == IssuesReport ? error.message() : u"wrong error class"_s;
@@ -60,6 +64,8 @@ std::optional<QString> run_export(int kind, const QString& destination, bool ove
         return kind == VerificationReport ? error.message() : u"wrong error class"_s;
     } catch (const ComparisonCsvReportIOError& error) {
         return kind == ComparisonReport ? error.message() : u"wrong error class"_s;
+    } catch (const TableRowsCsvIOError& error) {
+        return kind == TableRowsReport ? error.message() : u"wrong error class"_s;
     }
     return std::nullopt;
 }
@@ -204,11 +210,26 @@ private slots:
         QCOMPARE(build_comparison_csv_text(comparison), expected);
     }
 
+    void table_rows_csv_keeps_the_shown_order() {
+        // The rows as a table showed them, never sorted again; every cell under the one cell policy.
+        const QString text =
+            build_table_rows_csv_text({u"Status"_s, u"File"_s, u"Details"_s},
+                                      {{u"Unexpected"_s, u"z.txt"_s, u"Size 10, was 9"_s},
+                                       {u"Missing"_s, u"=cmd|' /C calc'!A0"_s, u"a \u202Eevil"_s},
+                                       {u"Missing"_s, u"a.txt"_s, u"say \"hi\"\nbye"_s}});
+        QCOMPARE(text, u"Status,File,Details\n"
+                       u"Unexpected,z.txt,\"Size 10, was 9\"\n"
+                       u"Missing,'=cmd|' /C calc'!A0,a <U+202E>evil\n"
+                       u"Missing,a.txt,\"say \"\"hi\"\"\nbye\"\n"_s);
+        QCOMPARE(build_table_rows_csv_text({u"Status"_s}, {}), u"Status\n"_s);
+    }
+
     void exports_write_exact_utf8_data() {
         QTest::addColumn<int>("kind");
         QTest::newRow("issues") << int(IssuesReport);
         QTest::newRow("verification") << int(VerificationReport);
         QTest::newRow("comparison") << int(ComparisonReport);
+        QTest::newRow("table rows") << int(TableRowsReport);
     }
     void exports_write_exact_utf8() {
         QFETCH(int, kind);
@@ -258,6 +279,13 @@ private slots:
             << u"Comparison CSV destination cannot be the compared folder root path."_s;
         QTest::newRow("comparison missing folder")
             << int(ComparisonReport) << u"absent/r.csv"_s << u"Unable to export comparison CSV '{path}': "_s;
+        QTest::newRow("table rows inside second root")
+            << int(TableRowsReport) << u"second/r.csv"_s
+            << u"CSV destination cannot be inside an examined folder."_s;
+        QTest::newRow("table rows equal") << int(TableRowsReport) << u"first"_s
+                                          << u"CSV destination cannot be the examined folder root path."_s;
+        QTest::newRow("table rows missing folder")
+            << int(TableRowsReport) << u"absent/r.csv"_s << u"Unable to export visible rows '{path}': "_s;
         QTest::newRow("issues missing folder")
             << int(IssuesReport) << u"absent/r.csv"_s << u"Unable to export CSV report '{path}': "_s;
     }

@@ -25,6 +25,8 @@
 #include "ui/shell/page_links.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/breakpoints.h"
+#include "ui/widgets/recent_paths.h"
+#include "ui/widgets/table_actions.h"
 #include "ui/widgets/workflow_scroll.h"
 #include "workflows/audit_worker.h"
 #include "workflows/check_request.h"
@@ -45,6 +47,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 
 using namespace Qt::StringLiterals;
@@ -67,6 +70,9 @@ CheckPage::CheckPage(PageContext& context, QWidget* parent)
     register_controls();
     connect_panels();
     connect_links();
+    install_findings_actions();
+    accept_dropped_paths();
+    offer_recent_paths(folder_field(), context.history(), RecentPathKind::Folders);
     connect(&context.guidance(), &GuidanceController::guidance_changed, this,
             [this] { update_result_message_visibility(); });
     context.window_widget().installEventFilter(this);
@@ -260,6 +266,55 @@ void CheckPage::connect_links() {
                 m_scroll->verticalScrollBar()->setValue(0);
                 m_context.navigate_to(PageContext::CheckPage);
             });
+}
+
+void CheckPage::install_findings_actions() {
+    const auto examined_root = [this] {
+        return m_state.has_completed_check ? m_state.last_package_root : QString();
+    };
+    new TableActions(
+        m_context, m_findings->table(),
+        TableActionsSpec{u"check_findings.csv"_s,
+                         [this, examined_root](int row) -> std::optional<RowFile> {
+                             const QString root = examined_root();
+                             const auto& path = m_findings->model().finding_at(row).relative_path;
+                             if (root.isEmpty() || !path) {
+                                 return std::nullopt;
+                             }
+                             return RowFile{root, *path};
+                         },
+                         [examined_root] {
+                             const QString root = examined_root();
+                             return root.isEmpty() ? std::vector<QString>{} : std::vector<QString>{root};
+                         }});
+}
+
+// A folder dropped onto the page is the folder to check, a ".json" file the profile.
+void CheckPage::accept_dropped_paths() {
+    new PathDropTarget(
+        this, {folder_field(), profile_field()},
+        [this](const std::vector<DroppedPath>& paths) {
+            return !m_context.operations().is_busy() &&
+                   std::any_of(paths.begin(), paths.end(),
+                               [](const DroppedPath& path) { return path.folder || path.is_json_file(); });
+        },
+        [this](const std::vector<DroppedPath>& paths, QWidget*) { take_dropped_paths(paths); });
+}
+
+void CheckPage::take_dropped_paths(const std::vector<DroppedPath>& paths) {
+    const auto folder =
+        std::find_if(paths.begin(), paths.end(), [](const DroppedPath& path) { return path.folder; });
+    if (folder != paths.end()) {
+        folder_field()->setText(folder->path);
+        emit m_context.links().verify_folder_offered(folder->path);
+        m_context.history().remember_picker_location(PickerCategory::CheckPackageFolder, folder->path,
+                                                     /*treat_as_file=*/false);
+    }
+    const auto profile =
+        std::find_if(paths.begin(), paths.end(), [](const DroppedPath& path) { return path.is_json_file(); });
+    if (profile != paths.end()) {
+        _select_profile_file_for_check(profile->path);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "ui/check/check_page_state.h"
 #include "ui/check/completed_check_state.h"
 #include "ui/check/findings_model.h"
+#include "ui/widgets/path_drop.h"
 #include "workflows/audit_worker_result.h"
 
 #include <QString>
@@ -79,6 +80,9 @@ private:
     void register_controls();
     void connect_panels();
     void connect_links();
+    void install_findings_actions();
+    void accept_dropped_paths();
+    void take_dropped_paths(const std::vector<DroppedPath>& paths);
 
     void on_folder_edited();
     void on_profile_edited();

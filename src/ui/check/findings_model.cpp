@@ -87,7 +87,7 @@ QString finding_search_text(const AuditIssue& issue) {
 }
 
 FindingsModel::FindingsModel(QObject* parent)
-    : QAbstractTableModel(parent) {
+    : SortableRowsModel(parent) {
     for (std::size_t slot = 0; slot < m_icons.size(); ++slot) {
         const SeverityLook& look = severity_looks()[slot];
         m_icons[slot] = make_glyph_icon(look.glyph, look.foreground, 16);
@@ -113,18 +113,16 @@ void FindingsModel::set_findings(std::shared_ptr<const std::vector<AuditIssue>> 
     m_findings = std::move(findings);
     m_counts = {};
     m_search_texts.clear();
-    m_rows.clear();
+    m_filter = IssueFilter::All;
+    m_folded_query.clear();
     if (m_findings) {
-        const std::size_t size = m_findings->size();
-        m_search_texts.reserve(size);
-        m_rows.reserve(size);
-        for (std::size_t i = 0; i < size; ++i) {
-            const AuditIssue& issue = (*m_findings)[i];
+        m_search_texts.reserve(m_findings->size());
+        for (const AuditIssue& issue : *m_findings) {
             ++m_counts[static_cast<std::size_t>(severity_slot(issue.severity))];
             m_search_texts.push_back(finding_search_text(issue));
-            m_rows.push_back(static_cast<int>(i));
         }
     }
+    order_items();
     endResetModel();
 }
 
@@ -133,27 +131,43 @@ void FindingsModel::clear() {
 }
 
 void FindingsModel::apply_filter(IssueFilter filter, const QString& query) {
-    const QString folded_query = fold_case(query.trimmed());
-    std::vector<int> rows;
-    if (m_findings) {
-        rows.reserve(m_findings->size());
-        for (std::size_t i = 0; i < m_findings->size(); ++i) {
-            const Severity severity = (*m_findings)[i].severity;
-            const bool kept = filter == IssueFilter::All ||
-                              (filter == IssueFilter::Fail && severity == Severity::FAIL) ||
-                              (filter == IssueFilter::Warn && severity == Severity::WARN) ||
-                              (filter == IssueFilter::Info && severity == Severity::INFO);
-            if (kept && (folded_query.isEmpty() || m_search_texts[i].contains(folded_query))) {
-                rows.push_back(static_cast<int>(i));
-            }
-        }
+    m_filter = filter;
+    m_folded_query = fold_case(query.trimmed());
+    refilter();
+}
+
+int FindingsModel::item_count() const {
+    return total_count();
+}
+
+bool FindingsModel::item_shown(int item) const {
+    const Severity severity = (*m_findings)[static_cast<std::size_t>(item)].severity;
+    const bool kept = m_filter == IssueFilter::All ||
+                      (m_filter == IssueFilter::Fail && severity == Severity::FAIL) ||
+                      (m_filter == IssueFilter::Warn && severity == Severity::WARN) ||
+                      (m_filter == IssueFilter::Info && severity == Severity::INFO);
+    return kept && (m_folded_query.isEmpty() ||
+                    m_search_texts[static_cast<std::size_t>(item)].contains(m_folded_query));
+}
+
+int FindingsModel::compare_items(int column, int a, int b) const {
+    const AuditIssue& left = (*m_findings)[static_cast<std::size_t>(a)];
+    const AuditIssue& right = (*m_findings)[static_cast<std::size_t>(b)];
+    switch (column) {
+    case SeverityColumn:
+        return severity_slot(left.severity) - severity_slot(right.severity);
+    case ProblemColumn:
+        return compare_natural_text(left.title, right.title);
+    case PathColumn:
+        return compare_cells(ColumnOrder::Path, {}, left.relative_path.value_or(QString()),
+                             right.relative_path.value_or(QString()));
+    case ExplanationColumn:
+        return compare_natural_text(left.explanation, right.explanation);
+    case IssueCodeColumn:
+        return compare_cells(ColumnOrder::Path, {}, to_string(left.issue_code), to_string(right.issue_code));
+    default:
+        return 0;
     }
-    if (rows == m_rows) {
-        return; // nothing to redraw
-    }
-    beginResetModel();
-    m_rows = std::move(rows);
-    endResetModel();
 }
 
 int FindingsModel::total_count() const {
@@ -165,11 +179,7 @@ int FindingsModel::count_of(Severity severity) const {
 }
 
 const AuditIssue& FindingsModel::finding_at(int row) const {
-    return (*m_findings)[static_cast<std::size_t>(m_rows[static_cast<std::size_t>(row)])];
-}
-
-int FindingsModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : visible_count();
+    return (*m_findings)[static_cast<std::size_t>(item_at(row))];
 }
 
 int FindingsModel::columnCount(const QModelIndex& parent) const {

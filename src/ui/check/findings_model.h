@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/audit_issue.h"
+#include "ui/widgets/sortable_rows_model.h"
 
-#include <QAbstractTableModel>
 #include <QIcon>
 #include <QString>
 #include <QStringList>
@@ -28,10 +28,11 @@ QString friendly_rule_label(const QString& rule_id);
 QString finding_search_text(const AuditIssue& issue);
 
 // The findings of one completed check as a table ("Severity", "Problem", "File / Folder", "Explanation",
-// "Issue Code"), showing the rows a severity filter and a search keep, in the delivered order. The
-// findings are shared with the result, never copied; rows are an index into them, so 100,000 findings
+// "Issue Code"), showing the rows a severity filter and a search keep, in the delivered order or sorted by
+// a column (severity by rank, paths and codes in the product's path order, texts with numbers by value).
+// The findings are shared with the result, never copied; rows are an index into them, so 100,000 findings
 // cost one vector of row numbers rather than one widget each.
-class FindingsModel final : public QAbstractTableModel {
+class FindingsModel final : public SortableRowsModel {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(FindingsModel)
 
@@ -49,20 +50,25 @@ public:
     void apply_filter(IssueFilter filter, const QString& query);
 
     int total_count() const;
-    int visible_count() const { return static_cast<int>(m_rows.size()); }
+    int visible_count() const { return shown_count(); }
     int count_of(Severity severity) const;
     const AuditIssue& finding_at(int row) const;
 
-    int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+protected:
+    int item_count() const override;
+    bool item_shown(int item) const override;
+    int compare_items(int column, int a, int b) const override;
 
 private:
     static int severity_slot(Severity severity);
 
     std::shared_ptr<const std::vector<AuditIssue>> m_findings;
-    std::vector<int> m_rows;
+    IssueFilter m_filter = IssueFilter::All;
+    QString m_folded_query;
     std::array<int, 3> m_counts{}; // FAIL, WARN, INFO
     // Folded once per result, so that each search is a plain scan while the user types.
     std::vector<QString> m_search_texts;

@@ -1,6 +1,7 @@
 #include "ui/check/findings_table.h"
 
 #include "ui/check/findings_model.h"
+#include "ui/widgets/table_fit.h"
 
 #include <QHeaderView>
 #include <QScrollBar>
@@ -14,10 +15,11 @@ ResultsTable::ResultsTable(FindingsModel* model, QWidget* parent)
     : QTableView(parent) {
     setObjectName(u"checkResultsTable"_s);
     setAccessibleName(u"Check findings"_s);
+    setToolTip(
+        u"Click a column header to sort. Select findings and press Ctrl+C to copy them, or right-click "
+        u"to export the visible rows or show a file in its folder."_s);
     setModel(model);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setSelectionMode(QAbstractItemView::SingleSelection);
     setAlternatingRowColors(true);
     setShowGrid(false);
     setWordWrap(false);
@@ -49,15 +51,9 @@ ResultsTable::ResultsTable(FindingsModel* model, QWidget* parent)
 }
 
 int ResultsTable::wanted_height() const {
-    const int row_count = model() ? model()->rowCount() : 0;
-    int height = std::max(horizontalHeader()->height(), HEADER_HEIGHT);
-    for (int row = 0; row < std::min(row_count, VISIBLE_ROWS); ++row) {
-        height += std::max(rowHeight(row), ROW_HEIGHT);
-    }
-    if (horizontalScrollBar()->maximum() > 0) {
-        height += horizontalScrollBar()->sizeHint().height();
-    }
-    return height + 2 * frameWidth() + 2;
+    return fitted_table_height(this, table_room(this, ROOM_RESERVE),
+                               [this](int row) { return std::max(rowHeight(row), ROW_HEIGHT); }) +
+           2;
 }
 
 void ResultsTable::update_height() {

@@ -22,6 +22,7 @@
 #include "ui/shell/page_links.h"
 #include "ui/theme/style_property.h"
 #include "ui/widgets/breakpoints.h"
+#include "ui/widgets/table_actions.h"
 #include "ui/widgets/workflow_scroll.h"
 #include "workflows/compare_service.h"
 #include "workflows/live_folder_compare_worker.h"
@@ -32,11 +33,14 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -50,6 +54,8 @@ ComparePage::ComparePage(PageContext& context, QWidget* parent)
     build_ui();
     register_controls();
     connect_window();
+    install_changes_actions();
+    accept_dropped_paths();
     apply_mode_change(/*reset=*/true);
     // Start-up shows "Idle" until a mode change or a run replaces it.
     if (QLabel* status = m_context.operations().progress().status_label(COMPARE_PROGRESS_OWNER)) {
@@ -203,6 +209,96 @@ void ComparePage::connect_window() {
         if (name == u"Compare Live Folders"_s || name == u"Compare Saved Versions"_s) {
             connect(button, &QPushButton::clicked, this, &ComparePage::sync_mode_from_window);
         }
+    }
+}
+
+void ComparePage::install_changes_actions() {
+    const auto live_folders = [this]() -> std::optional<std::pair<QString, QString>> {
+        if (!m_state.last_result || !result_is_live(*m_state.last_result)) {
+            return std::nullopt;
+        }
+        return result_inputs(*m_state.last_result);
+    };
+    new TableActions(m_context, m_changes->table(),
+                     TableActionsSpec{u"comparison_changes.csv"_s,
+                                      [this, live_folders](int row) -> std::optional<RowFile> {
+                                          // Saved records name files of folders this window never saw.
+                                          const auto folders = live_folders();
+                                          if (!folders) {
+                                              return std::nullopt;
+                                          }
+                                          const QStringList& cells = m_changes->model()->row_at(row);
+                                          // A removed file is only in Folder A; every other row's file is in
+                                          // Folder B as it is now.
+                                          if (cells.value(0) == u"Removed"_s) {
+                                              return RowFile{folders->first, cells.value(1)};
+                                          }
+                                          return RowFile{folders->second, cells.value(2)};
+                                      },
+                                      [live_folders] {
+                                          const auto folders = live_folders();
+                                          return folders
+                                                     ? std::vector<QString>{folders->first, folders->second}
+                                                     : std::vector<QString>{};
+                                      }});
+}
+
+void ComparePage::accept_dropped_paths() {
+    QList<QWidget*> fields;
+    for (QLineEdit* field : m_live->path_fields() + m_saved->path_fields()) {
+        fields << field;
+    }
+    new PathDropTarget(
+        this, fields,
+        [this](const std::vector<DroppedPath>& paths) {
+            return !m_context.operations().is_busy() &&
+                   std::any_of(paths.begin(), paths.end(),
+                               [](const DroppedPath& path) { return path.folder || path.is_json_file(); });
+        },
+        [this](const std::vector<DroppedPath>& paths, QWidget* over) { take_dropped_paths(paths, over); });
+}
+
+void ComparePage::take_dropped_paths(const std::vector<DroppedPath>& paths, QWidget* over) {
+    QStringList folders;
+    QStringList records;
+    for (const DroppedPath& path : paths) {
+        if (path.folder) {
+            folders << path.path;
+        } else if (path.is_json_file()) {
+            records << path.path;
+        }
+    }
+    // The field under the drop, or the field of the input card it was dropped on.
+    QLineEdit* target = qobject_cast<QLineEdit*>(over);
+    for (QWidget* widget = over; target == nullptr && widget != nullptr && widget != this;
+         widget = widget->parentWidget()) {
+        if (widget->objectName() == u"compareInputCard"_s) {
+            target = widget->findChild<QLineEdit*>();
+        }
+    }
+    // Folders and records dropped together: the form under the drop decides, else the folders.
+    const bool live = records.isEmpty() || (!folders.isEmpty() && !m_saved->path_fields().contains(target));
+    const QStringList& dropped = live ? folders : records;
+    if (dropped.isEmpty() || !_select_compare_mode(live ? Mode::Live : Mode::SavedRecord)) {
+        return;
+    }
+    const QList<QLineEdit*> fields = live ? m_live->path_fields() : m_saved->path_fields();
+    QList<QLineEdit*> order;
+    if (fields.contains(target)) {
+        order << target;
+    }
+    for (QLineEdit* field : fields) {
+        if (!order.contains(field) && path_field_text(field).isEmpty()) {
+            order << field;
+        }
+    }
+    for (QLineEdit* field : fields) {
+        if (!order.contains(field)) {
+            order << field;
+        }
+    }
+    for (qsizetype i = 0; i < std::min(dropped.size(), order.size()); ++i) {
+        order[i]->setText(dropped[i]);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "ui/compare/compare_result.h"
 #include "ui/operations/operation_slot.h"
 #include "ui/shell/page_context.h"
+#include "ui/widgets/path_drop.h"
 #include "workflows/coverage_display.h"
 
 #include <QList>
@@ -90,6 +91,11 @@ private:
     void build_ui();
     void register_controls();
     void connect_window();
+    void install_changes_actions();
+    void accept_dropped_paths();
+    // Folders go to the Live Folders fields and ".json" files to the Saved Versions fields (the mode follows
+    // what was dropped): the field under the drop first, else the empty fields first, in their order.
+    void take_dropped_paths(const std::vector<DroppedPath>& paths, QWidget* over);
 
     void on_tab_changed(int index);
     // The window's mode changed without this page (navigation entries, other pages).

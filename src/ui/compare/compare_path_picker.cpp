@@ -2,6 +2,7 @@
 
 #include "ui/shell/dialog_responder.h"
 #include "ui/shell/page_context.h"
+#include "ui/widgets/recent_paths.h"
 #include "workflows/recent_history_store.h"
 
 #include <QLineEdit>
@@ -44,6 +45,9 @@ ComparePathPicker compare_folder_picker(PageContext& context) {
             },
             [&context](PickerCategory category, const QString& path) {
                 context.history().remember_picker_location(category, path, false);
+            },
+            [&context](QLineEdit* field) {
+                offer_recent_paths(field, context.history(), RecentPathKind::Folders);
             }};
 }
 
@@ -56,6 +60,9 @@ ComparePathPicker compare_record_picker(PageContext& context) {
             },
             [&context](PickerCategory category, const QString& path) {
                 context.history().remember_picker_location(category, path, true);
+            },
+            [&context](QLineEdit* field) {
+                offer_recent_paths(field, context.history(), RecentPathKind::SavedRecords);
             }};
 }
 

@@ -22,6 +22,8 @@ struct ComparePathPicker {
         choose;
     // Remembers `path` as the place the next picker of `category` starts from.
     std::function<void(PickerCategory category, const QString& path)> remember;
+    // Offers the recent paths of the picker's kind in a field (absent: none offered).
+    std::function<void(QLineEdit* field)> offer_recent;
 };
 
 // A path field's text as a path: without the blanks around it.

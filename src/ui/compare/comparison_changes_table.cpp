@@ -3,13 +3,11 @@
 #include "ui/compare/comparison_table_model.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/labels.h"
+#include "ui/widgets/table_fit.h"
 
-#include <QApplication>
-#include <QClipboard>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
-#include <QShortcut>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -25,6 +23,8 @@ constexpr int ROW_HEIGHT = 30;
 constexpr int COMPACT_LIVE_ROW_HEIGHT = 27;
 constexpr int COMPACT_SAVED_ROW_HEIGHT = 24;
 constexpr int PATH_COLUMN_MINIMUM = 132;
+// Room kept in view with the table: the reports panel's first line.
+constexpr int ROOM_RESERVE = 48;
 
 const QString LIVE_EMPTY_TEXT =
     u"Run Compare to review differences between the current Folder A and Folder B contents."_s;
@@ -45,8 +45,6 @@ ComparisonChangesTable::ComparisonChangesTable(QWidget* parent)
     m_table->setObjectName(u"compareResultsTable"_s);
     m_table->setModel(m_model);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setAlternatingRowColors(true);
     m_table->setWordWrap(false);
     m_table->setTextElideMode(Qt::ElideRight);
@@ -54,15 +52,11 @@ ComparisonChangesTable::ComparisonChangesTable(QWidget* parent)
     // Fixed, uniform rows: the view never measures the rows, so 100,000 of them stay responsive.
     m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_table->verticalHeader()->setDefaultSectionSize(ROW_HEIGHT);
-    m_table->setToolTip(
-        u"Select a finding and press Ctrl+C to copy its full cell text. Hover over a cell for "
-        u"its full text."_s);
-    m_table->setAccessibleDescription(u"Folder comparison findings. Select a cell and press Ctrl+C to copy "
-                                      u"the complete cell text; hover for "
-                                      u"full paths and details."_s);
-    auto* copy = new QShortcut(QKeySequence::Copy, m_table);
-    copy->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(copy, &QShortcut::activated, this, &ComparisonChangesTable::copy_current_cell);
+    m_table->setToolTip(u"Click a column header to sort. Select changes and press Ctrl+C to copy them, or "
+                        u"right-click to export the visible rows or show a file in its folder. Hover over a "
+                        u"cell for its full text."_s);
+    m_table->setAccessibleDescription(u"Folder comparison findings. Select rows and press Ctrl+C to copy "
+                                      u"their complete text; hover for full paths and details."_s);
     layout->addWidget(m_table, 1);
 }
 
@@ -96,6 +90,7 @@ void ComparisonChangesTable::reset(bool live) {
 void ComparisonChangesTable::set_rows(std::vector<QStringList> rows) {
     m_model->set_rows(std::move(rows));
     fit_change_column();
+    fit_height();
 }
 
 void ComparisonChangesTable::show_empty_note(const QString& text) {
@@ -111,7 +106,17 @@ void ComparisonChangesTable::fit(bool compact, bool live) {
     const int row_height =
         !compact ? ROW_HEIGHT : (live ? COMPACT_LIVE_ROW_HEIGHT : COMPACT_SAVED_ROW_HEIGHT);
     m_table->verticalHeader()->setDefaultSectionSize(row_height);
-    m_table->setMinimumHeight(compact ? 120 : 5 * row_height + 40);
+    m_compact = compact;
+    fit_height();
+}
+
+void ComparisonChangesTable::fit_height() {
+    const int row_height = m_table->verticalHeader()->defaultSectionSize();
+    const int floor = m_compact ? 120 : 5 * row_height + 40;
+    const int rows = fitted_table_height(m_table, table_room(m_table, ROOM_RESERVE),
+                                         [row_height](int) { return row_height; }) +
+                     2;
+    m_table->setMinimumHeight(std::max(floor, rows));
 }
 
 void ComparisonChangesTable::fit_change_column() {
@@ -141,16 +146,6 @@ void ComparisonChangesTable::fit_path_columns() {
     m_table->horizontalHeader()->resizeSection(1, width);
     m_table->horizontalHeader()->resizeSection(2, width);
     m_fitting_path_columns = false;
-}
-
-void ComparisonChangesTable::copy_current_cell() const {
-    const QModelIndex index = m_table->currentIndex();
-    if (!index.isValid()) {
-        return;
-    }
-    const QString tool_tip = index.data(Qt::ToolTipRole).toString();
-    QApplication::clipboard()->setText(tool_tip.isEmpty() ? index.data(Qt::DisplayRole).toString()
-                                                          : tool_tip);
 }
 
 } // namespace norvale

@@ -135,6 +135,10 @@ ComparisonResultsDialog::ComparisonResultsDialog(const QString& mode_name,
     header->resizeSection(2, 280);
     header->setSectionResizeMode(3, QHeaderView::ResizeToContents);
     header->setSectionResizeMode(4, QHeaderView::ResizeToContents);
+    // A click on a header sorts (sizes by value); the rows open in the order above.
+    header->setSortIndicatorClearable(true);
+    header->setSortIndicator(-1, Qt::AscendingOrder);
+    m_table->setSortingEnabled(true);
     layout->addWidget(m_table, 1);
 
     auto* close = new QPushButton(u"Close"_s, this);

@@ -8,6 +8,13 @@
 using namespace Qt::StringLiterals;
 
 namespace norvale {
+namespace {
+
+// The order the reports list the changes in (the details dialog writes the labels in capitals).
+const QStringList CHANGE_RANKS = {u"Added"_s, u"Removed"_s, u"Modified"_s, u"Possible rename/move"_s,
+                                  u"Unchanged"_s};
+
+} // namespace
 
 std::optional<ChangeColours> change_label_colours(const QString& change_label) {
     if (change_label == u"Added"_s) {
@@ -38,7 +45,7 @@ std::vector<QStringList> comparison_table_rows(const ComparisonRows& rows) {
 }
 
 ComparisonTableModel::ComparisonTableModel(QStringList headers, bool colour_change_column, QObject* parent)
-    : QAbstractTableModel(parent)
+    : SortableRowsModel(parent)
     , m_headers(std::move(headers))
     , m_colour_change_column(colour_change_column) {}
 
@@ -56,15 +63,21 @@ void ComparisonTableModel::set_headers(const QStringList& headers) {
 void ComparisonTableModel::set_rows(std::vector<QStringList> rows) {
     beginResetModel();
     m_rows = std::move(rows);
+    order_items();
     endResetModel();
+}
+
+int ComparisonTableModel::compare_items(int column, int a, int b) const {
+    const QString left = m_rows[std::size_t(a)].value(column);
+    const QString right = m_rows[std::size_t(b)].value(column);
+    if (column == 0) {
+        return compare_cells(ColumnOrder::Rank, CHANGE_RANKS, left, right);
+    }
+    return compare_cells(column <= 2 ? ColumnOrder::Path : ColumnOrder::Natural, {}, left, right);
 }
 
 void ComparisonTableModel::clear() {
     set_rows({});
-}
-
-int ComparisonTableModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(m_rows.size());
 }
 
 int ComparisonTableModel::columnCount(const QModelIndex& parent) const {
@@ -72,10 +85,10 @@ int ComparisonTableModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant ComparisonTableModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= int(m_rows.size()) || index.column() >= int(m_headers.size())) {
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= int(m_headers.size())) {
         return {};
     }
-    const QStringList& row = m_rows[std::size_t(index.row())];
+    const QStringList& row = row_at(index.row());
     const QString text = index.column() < row.size() ? row[index.column()] : QString();
     const bool change_cell = m_colour_change_column && index.column() == 0;
     switch (role) {

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "ui/widgets/sortable_rows_model.h"
 #include "workflows/compare_service.h"
 
-#include <QAbstractTableModel>
 #include <QStringList>
 
 #include <vector>
@@ -10,8 +10,10 @@
 namespace norvale {
 
 // Read-only rows of text for the comparison tables. Every cell's tool tip is its full text; with
-// `colour_change_column` the first column is centred and tinted by its change label.
-class ComparisonTableModel final : public QAbstractTableModel {
+// `colour_change_column` the first column is centred and tinted by its change label. Sorted, the first
+// column goes by change (added, removed, modified, possible rename, unchanged), the two path columns in
+// the product's path order, and the rest with numbers by value (sizes).
+class ComparisonTableModel final : public SortableRowsModel {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ComparisonTableModel)
 
@@ -21,12 +23,18 @@ public:
     void set_headers(const QStringList& headers);
     void set_rows(std::vector<QStringList> rows);
     void clear();
+    // Every row, in the order they were given.
     const std::vector<QStringList>& rows() const { return m_rows; }
+    // The row shown at `row`.
+    const QStringList& row_at(int row) const { return m_rows[std::size_t(item_at(row))]; }
 
-    int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+protected:
+    int item_count() const override { return int(m_rows.size()); }
+    int compare_items(int column, int a, int b) const override;
 
 private:
     QStringList m_headers;

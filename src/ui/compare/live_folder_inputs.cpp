@@ -63,6 +63,11 @@ LiveFolderInputs::LiveFolderInputs(ComparePathPicker picker, QWidget* parent)
     buttons->addStretch(1);
     layout->addLayout(buttons);
 
+    if (m_picker.offer_recent) {
+        for (QLineEdit* field : {m_folder_a_edit, m_folder_b_edit}) {
+            m_picker.offer_recent(field);
+        }
+    }
     for (QLineEdit* field : {m_folder_a_edit, m_folder_b_edit}) {
         connect(field, &QLineEdit::textChanged, this, [this, field] {
             update_folder_tool_tip(field);

@@ -29,6 +29,8 @@ public:
     // Asks for each empty folder in turn; false when the user cancelled a picker.
     bool fill_empty();
 
+    // The two path fields, in their order on the form.
+    QList<QLineEdit*> path_fields() const { return {m_folder_a_edit, m_folder_b_edit}; }
     // The fields and their pickers, locked while background work runs.
     QList<QWidget*> input_controls() const;
     QPushButton* compare_button() const { return m_compare_button; }

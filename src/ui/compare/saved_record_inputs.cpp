@@ -38,6 +38,11 @@ SavedRecordInputs::SavedRecordInputs(ComparePathPicker picker, QWidget* parent)
         make_compare_input_card(u"Newer Saved Record"_s, m_newer_edit, m_browse_newer_button, columns_host));
     layout->addWidget(columns_host);
 
+    if (m_picker.offer_recent) {
+        for (QLineEdit* field : {m_earlier_edit, m_newer_edit}) {
+            m_picker.offer_recent(field);
+        }
+    }
     for (QLineEdit* field : {m_earlier_edit, m_newer_edit}) {
         connect(field, &QLineEdit::textChanged, this, &SavedRecordInputs::inputs_changed);
     }

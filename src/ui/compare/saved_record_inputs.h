@@ -27,6 +27,8 @@ public:
     // Asks for each empty record in turn; false when the user cancelled a picker.
     bool fill_empty();
 
+    // The two path fields, in their order on the form.
+    QList<QLineEdit*> path_fields() const { return {m_earlier_edit, m_newer_edit}; }
     // The fields and their Browse buttons, locked while background work runs.
     QList<QWidget*> input_controls() const;
 

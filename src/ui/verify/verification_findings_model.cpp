@@ -6,8 +6,17 @@ using namespace Qt::StringLiterals;
 
 namespace norvale {
 
+namespace {
+
+// The order the reports list the statuses in; an exact match says the least.
+const QStringList STATUS_RANKS = {u"Missing"_s,    u"Unexpected"_s,          u"Modified"_s,
+                                  u"Scan Issue"_s, u"Not in Saved Record"_s, u"Not Examined"_s,
+                                  u"Exact Match"_s};
+
+} // namespace
+
 VerificationFindingsModel::VerificationFindingsModel(QObject* parent)
-    : QAbstractTableModel(parent) {}
+    : SortableRowsModel(parent) {}
 
 void VerificationFindingsModel::set_rows(const VerificationRows& rows) {
     beginResetModel();
@@ -17,6 +26,7 @@ void VerificationFindingsModel::set_rows(const VerificationRows& rows) {
         m_rows.push_back(
             {row.kind_label, row.path, verify_finding_shown_detail(row.kind_label, row.detail), row.detail});
     }
+    order_items();
     endResetModel();
 }
 
@@ -27,11 +37,23 @@ void VerificationFindingsModel::clear() {
     beginResetModel();
     m_rows.clear();
     m_rows.shrink_to_fit();
+    order_items();
     endResetModel();
 }
 
-int VerificationFindingsModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+int VerificationFindingsModel::compare_items(int column, int a, int b) const {
+    const VerificationFindingRow& left = m_rows[static_cast<std::size_t>(a)];
+    const VerificationFindingRow& right = m_rows[static_cast<std::size_t>(b)];
+    switch (column) {
+    case StatusColumn:
+        return compare_cells(ColumnOrder::Rank, STATUS_RANKS, left.status, right.status);
+    case FileColumn:
+        return compare_cells(ColumnOrder::Path, {}, left.file, right.file);
+    case DetailsColumn:
+        return compare_natural_text(left.full_detail, right.full_detail);
+    default:
+        return 0;
+    }
 }
 
 int VerificationFindingsModel::columnCount(const QModelIndex& parent) const {

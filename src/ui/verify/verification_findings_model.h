@@ -1,8 +1,8 @@
 #pragma once
 
+#include "ui/widgets/sortable_rows_model.h"
 #include "workflows/verify_service.h"
 
-#include <QAbstractTableModel>
 #include <QString>
 
 #include <vector>
@@ -19,8 +19,9 @@ struct VerificationFindingRow {
 };
 
 // The findings table's rows, read-only: columns "Status", "File" and "Details". Each cell's tool tip is its
-// full text. Holds plain rows so a very long list costs no widgets.
-class VerificationFindingsModel final : public QAbstractTableModel {
+// full text. Holds plain rows so a very long list costs no widgets. Sorts by status rank (missing first,
+// as the reports list them), by path, or by the full details with numbers by value.
+class VerificationFindingsModel final : public SortableRowsModel {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(VerificationFindingsModel)
 
@@ -32,13 +33,19 @@ public:
     // Takes the rows in the given order.
     void set_rows(const VerificationRows& rows);
     void clear();
-    const VerificationFindingRow& row_at(int row) const { return m_rows[static_cast<std::size_t>(row)]; }
+    // The row shown at `row`.
+    const VerificationFindingRow& row_at(int row) const {
+        return m_rows[static_cast<std::size_t>(item_at(row))];
+    }
 
-    int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+protected:
+    int item_count() const override { return static_cast<int>(m_rows.size()); }
+    int compare_items(int column, int a, int b) const override;
 
 private:
     std::vector<VerificationFindingRow> m_rows;

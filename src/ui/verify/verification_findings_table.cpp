@@ -1,12 +1,10 @@
 #include "ui/verify/verification_findings_table.h"
 
 #include "ui/verify/verification_findings_model.h"
+#include "ui/widgets/table_fit.h"
 
-#include <QApplication>
-#include <QClipboard>
 #include <QHeaderView>
 #include <QScrollBar>
-#include <QShortcut>
 
 #include <algorithm>
 
@@ -20,14 +18,14 @@ VerificationFindingsTable::VerificationFindingsTable(QWidget* parent)
     setObjectName(u"verifyResultsTable"_s);
     setModel(m_model);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setSelectionMode(QAbstractItemView::SingleSelection);
     setAlternatingRowColors(true);
     setWordWrap(true);
     setTextElideMode(Qt::ElideNone);
-    setToolTip(u"Select a finding and press Ctrl+C to copy its selected cell. Hover over File or Details for "
-               u"the full text."_s);
-    setAccessibleDescription(u"Verification findings. Select a cell to copy its full text with Ctrl+C; item "
+    setToolTip(
+        u"Click a column header to sort. Select findings and press Ctrl+C to copy them, or right-click "
+        u"to export the rows or show a file in its folder. Hover over File or Details for the full "
+        u"text."_s);
+    setAccessibleDescription(u"Verification findings. Select rows to copy their full text with Ctrl+C; item "
                              u"tooltips expose complete paths and details."_s);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -45,11 +43,12 @@ VerificationFindingsTable::VerificationFindingsTable(QWidget* parent)
     columns->resizeSection(VerificationFindingsModel::FileColumn, 180);
     columns->setSectionResizeMode(VerificationFindingsModel::DetailsColumn, QHeaderView::Stretch);
 
-    auto* copy = new QShortcut(QKeySequence::Copy, this);
-    copy->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(copy, &QShortcut::activated, this, &VerificationFindingsTable::copy_current_cell);
-
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        forget_row_sizes();
+        size_visible_rows();
+    });
+    // A sort moves rows of other heights into view.
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, [this] {
         forget_row_sizes();
         size_visible_rows();
     });
@@ -59,18 +58,6 @@ VerificationFindingsTable::VerificationFindingsTable(QWidget* parent)
         size_visible_rows();
     });
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { size_visible_rows(); });
-}
-
-void VerificationFindingsTable::copy_current_cell() {
-    const QModelIndex index = currentIndex();
-    if (!index.isValid()) {
-        return;
-    }
-    QString text = index.data(Qt::ToolTipRole).toString();
-    if (text.isEmpty()) {
-        text = index.data(Qt::DisplayRole).toString();
-    }
-    QApplication::clipboard()->setText(text);
 }
 
 void VerificationFindingsTable::forget_row_sizes() {
@@ -94,7 +81,7 @@ void VerificationFindingsTable::size_visible_rows() {
     if (static_cast<int>(m_sized.size()) != count) {
         forget_row_sizes();
     }
-    for (int row = 0; row < std::min(count, FITTED_ROWS); ++row) {
+    for (int row = 0; row < std::min(count, MIN_SHOWN_TABLE_ROWS); ++row) {
         size_row(row);
     }
     int first = rowAt(0);
@@ -118,12 +105,12 @@ void VerificationFindingsTable::size_visible_rows() {
 
 void VerificationFindingsTable::fit_height_to_first_rows() {
     m_height_fitted = true;
-    const int shown = std::min(m_model->rowCount(), FITTED_ROWS);
-    int height = horizontalHeader()->height() + 4;
-    for (int row = 0; row < shown; ++row) {
-        size_row(row);
-        height += rowHeight(row);
-    }
+    const int height = fitted_table_height(this, table_room(this, ROOM_RESERVE),
+                                           [this](int row) {
+                                               size_row(row);
+                                               return rowHeight(row);
+                                           }) +
+                       2;
     if (minimumHeight() != height || maximumHeight() != height) {
         setFixedHeight(height);
     }

@@ -8,9 +8,8 @@ namespace norvale {
 
 class VerificationFindingsModel;
 
-// The Verify page's findings table: read-only, whole-row single selection, wrapped text that is never
-// elided, and Ctrl+C copying the current cell's full text. Rows are sized to their wrapped contents
-// as they come into view, so a list of any length opens at once.
+// The Verify page's findings table: read-only, wrapped text that is never elided. Rows are sized to their
+// wrapped contents as they come into view, so a list of any length opens at once.
 class VerificationFindingsTable final : public QTableView {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(VerificationFindingsTable)
@@ -18,21 +17,21 @@ class VerificationFindingsTable final : public QTableView {
 public:
     static constexpr int ROW_HEIGHT = 20;
     static constexpr int HEADER_HEIGHT = 24;
-    static constexpr int FITTED_ROWS = 4;
+    // Room kept in view above the table for the panel's title.
+    static constexpr int ROOM_RESERVE = 64;
 
     explicit VerificationFindingsTable(QWidget* parent = nullptr);
 
     VerificationFindingsModel* findings() const { return m_model; }
 
-    // Copies the current cell's tool tip, or its text when the tool tip is empty.
-    void copy_current_cell();
-
-    // Fixes the height to the header and the first four rows, as sized to their contents.
+    // Fixes the height to the header and the first rows the page has room for (at least
+    // MIN_SHOWN_TABLE_ROWS of them), as sized to their contents.
     void fit_height_to_first_rows();
     // Lets the table take any height again.
     void lift_height_limits();
 
-    // Sizes the rows in view (and the first four) to their wrapped contents.
+    // Sizes the rows in view (and the first MIN_SHOWN_TABLE_ROWS) to their wrapped contents, and fits the
+    // height again when it is fitted.
     void size_visible_rows();
 
 protected:

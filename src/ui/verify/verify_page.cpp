@@ -27,6 +27,8 @@
 #include "ui/widgets/page_heading.h"
 #include "ui/widgets/path_input_row.h"
 #include "ui/widgets/previous_inputs_notice.h"
+#include "ui/widgets/recent_paths.h"
+#include "ui/widgets/table_actions.h"
 #include "ui/widgets/tiny_metric_card.h"
 #include "ui/widgets/workflow_scroll.h"
 #include "ui/widgets/wrapping_layout.h"
@@ -54,6 +56,7 @@
 #include <QScrollArea>
 #include <QTimer>
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -151,6 +154,10 @@ VerifyPage::VerifyPage(PageContext& context, QWidget* parent)
 
     register_controls();
     connect_links();
+    install_findings_actions();
+    accept_dropped_paths();
+    offer_recent_paths(m_folder_edit, m_context.history(), RecentPathKind::Folders);
+    offer_recent_paths(m_record_edit, m_context.history(), RecentPathKind::SavedRecords);
     apply_state(VerifyPanelState::Ready);
     m_context.operations()._update_run_enabled();
     m_context.window_widget().installEventFilter(this);
@@ -484,6 +491,54 @@ void VerifyPage::take_offered_folder(const QString& folder) {
         (!m_offered_folder.isEmpty() && path_identity_key(current) == path_identity_key(m_offered_folder))) {
         m_folder_edit->setText(folder);
         m_offered_folder = folder;
+    }
+}
+
+void VerifyPage::install_findings_actions() {
+    // The rows shown are those of the last result.
+    const auto verified_root = [this] {
+        return m_last_result ? m_last_result->package_root : QString();
+    };
+    new TableActions(m_context, m_table,
+                     TableActionsSpec{u"verification_findings.csv"_s,
+                                      [this, verified_root](int row) -> std::optional<RowFile> {
+                                          const QString root = verified_root();
+                                          if (root.isEmpty()) {
+                                              return std::nullopt;
+                                          }
+                                          return RowFile{root, m_table->findings()->row_at(row).file};
+                                      },
+                                      [verified_root] {
+                                          const QString root = verified_root();
+                                          return root.isEmpty() ? std::vector<QString>{}
+                                                                : std::vector<QString>{root};
+                                      }});
+}
+
+void VerifyPage::accept_dropped_paths() {
+    new PathDropTarget(
+        this, {m_folder_edit, m_record_edit},
+        [this](const std::vector<DroppedPath>& paths) {
+            return !m_context.operations().is_busy() &&
+                   std::any_of(paths.begin(), paths.end(),
+                               [](const DroppedPath& path) { return path.folder || path.is_json_file(); });
+        },
+        [this](const std::vector<DroppedPath>& paths, QWidget*) { take_dropped_paths(paths); });
+}
+
+void VerifyPage::take_dropped_paths(const std::vector<DroppedPath>& paths) {
+    const auto folder =
+        std::find_if(paths.begin(), paths.end(), [](const DroppedPath& path) { return path.folder; });
+    if (folder != paths.end()) {
+        m_folder_edit->setText(folder->path);
+        m_context.history().remember_picker_location(PickerCategory::VerifyPackageFolder, folder->path,
+                                                     false);
+    }
+    const auto record =
+        std::find_if(paths.begin(), paths.end(), [](const DroppedPath& path) { return path.is_json_file(); });
+    if (record != paths.end()) {
+        m_record_edit->setText(record->path);
+        m_context.history().remember_picker_location(PickerCategory::VerifySavedRecord, record->path, true);
     }
 }
 
@@ -1068,6 +1123,8 @@ void VerifyPage::_export_verify_html() {
 bool VerifyPage::eventFilter(QObject* watched, QEvent* event) {
     if (watched == &m_context.window_widget() && event->type() == QEvent::Resize) {
         _fit_verify_page_layout(m_context.window_widget().width());
+        // The findings follow the page's new height once the page has taken it.
+        QTimer::singleShot(0, m_table, [table = m_table] { table->size_visible_rows(); });
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "workflows/manifest_verify_worker.h"
 #include "ui/verify/verify_page_texts.h"
 #include "ui/widgets/coverage_labels.h"
+#include "ui/widgets/path_drop.h"
 #include "workflows/coverage_display.h"
+#include "workflows/manifest_verify_worker.h"
 
 #include <QString>
 #include <QStringList>
@@ -100,6 +101,10 @@ private:
     QWidget* build_reports_panel(QWidget* parent);
     void register_controls();
     void connect_links();
+    void install_findings_actions();
+    // A folder dropped onto the page is the folder to verify, a ".json" file the saved record.
+    void accept_dropped_paths();
+    void take_dropped_paths(const std::vector<DroppedPath>& paths);
     // A folder chosen on another page: remembered for the folder picker, and put into the folder field
     // unless the user has put a folder of their own there.
     void take_offered_folder(const QString& folder);

@@ -2,15 +2,24 @@
 #include "test_check_page_support.h"
 #include "ui/check/findings_model.h"
 #include "ui/check/findings_table.h"
+#include "ui/recording_desktop.h"
 #include "ui/shell/page_links.h"
 #include "ui/shell/selvane_application.h"
 #include "ui/theme/theme.h"
+#include "ui/widgets/recent_paths.h"
+#include "ui/widgets/table_actions.h"
+#include "ui/widgets/table_fit.h"
 #include "ui/widgets/tiny_metric_card.h"
 #include "workflows/recent_history_store.h"
 
 #include <QComboBox>
 #include <QDir>
+#include <QCompleter>
+#include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
@@ -61,6 +70,29 @@ QString write_slow_package(norvale::test::TempTree& tree) {
     return tree.path(u"slow"_s);
 }
 
+QAction* menu_action(QMenu* menu, const QString& text) {
+    for (QAction* action : menu->actions()) {
+        if (action->text() == text) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
+QStringList shown_paths(const QAbstractItemModel* model) {
+    QStringList paths;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        paths << model->index(row, FindingsModel::PathColumn).data().toString();
+    }
+    return paths;
+}
+
+void click_header(QTableView* table, int column) {
+    QHeaderView* header = table->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(column) + 8, header->height() / 2));
+}
+
 QString metric_value(CheckPageHarness& h, const QString& title) {
     for (auto* card : h.page->findChildren<norvale::TinyMetricCard*>()) {
         if (card->title_label()->text() == title) {
@@ -90,6 +122,15 @@ private slots:
     void edited_inputs_mark_the_result_as_previous();
     void a_saved_record_chosen_as_profile_is_named_as_such();
     void compact_layout_moves_the_run_controls();
+    void model_sorts_by_column_data();
+    void model_sorts_by_column();
+    void findings_copy_export_and_show_in_folder();
+    void show_in_folder_never_leaves_the_folder_data();
+    void show_in_folder_never_leaves_the_folder();
+    void findings_table_takes_the_room_of_the_page_data();
+    void findings_table_takes_the_room_of_the_page();
+    void dropped_folder_and_profile_fill_the_inputs();
+    void recent_folders_are_offered();
     void texts_data();
     void texts();
 };
@@ -458,6 +499,233 @@ void TestCheckPage::compact_layout_moves_the_run_controls() {
     QTRY_VERIFY(!h.page->is_compact_layout());
     QVERIFY(h.find<QWidget>(u"checkActionStep"_s)->isAncestorOf(run));
     QVERIFY(h.button(u"checkManageProfilesButton"_s)->isVisibleTo(h.page));
+}
+
+void TestCheckPage::model_sorts_by_column_data() {
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("order");
+    QTest::addColumn<QStringList>("titles");
+    // Delivered: "Item 10" INFO, "Item 9" FAIL, "item 2" WARN, "Item 10" FAIL.
+    QTest::newRow("delivered") << -1 << int(Qt::AscendingOrder)
+                               << QStringList{u"Item 10 a"_s, u"Item 9"_s, u"item 2"_s, u"Item 10 b"_s};
+    // By rank, ties in the delivered order both ways.
+    QTest::newRow("severity up") << int(FindingsModel::SeverityColumn) << int(Qt::AscendingOrder)
+                                 << QStringList{u"Item 9"_s, u"Item 10 b"_s, u"item 2"_s, u"Item 10 a"_s};
+    QTest::newRow("severity down") << int(FindingsModel::SeverityColumn) << int(Qt::DescendingOrder)
+                                   << QStringList{u"Item 10 a"_s, u"item 2"_s, u"Item 9"_s, u"Item 10 b"_s};
+    // Numbers by value, letter case ignored.
+    QTest::newRow("problem up") << int(FindingsModel::ProblemColumn) << int(Qt::AscendingOrder)
+                                << QStringList{u"item 2"_s, u"Item 9"_s, u"Item 10 a"_s, u"Item 10 b"_s};
+    // Folded paths, then the exact text by code point: "A/" before "a/", "Ä" (U+00C4) before "ä".
+    QTest::newRow("path up") << int(FindingsModel::PathColumn) << int(Qt::AscendingOrder)
+                             << QStringList{u"Item 10 b"_s, u"Item 9"_s, u"item 2"_s, u"Item 10 a"_s};
+    QTest::newRow("path down") << int(FindingsModel::PathColumn) << int(Qt::DescendingOrder)
+                               << QStringList{u"Item 10 a"_s, u"item 2"_s, u"Item 9"_s, u"Item 10 b"_s};
+}
+
+void TestCheckPage::model_sorts_by_column() {
+    QFETCH(int, column);
+    QFETCH(int, order);
+    QFETCH(QStringList, titles);
+    auto findings = std::make_shared<std::vector<AuditIssue>>(std::vector<AuditIssue>{
+        finding(Severity::INFO, u"Item 10 a"_s, u"b/Zeta.txt"_s, u"x"_s),
+        finding(Severity::FAIL, u"Item 9"_s, u"a/ä.txt"_s, u"x"_s),
+        finding(Severity::WARN, u"item 2"_s, u"B/alpha.txt"_s, u"x"_s),
+        finding(Severity::FAIL, u"Item 10 b"_s, u"a/Ä.txt"_s, u"x"_s),
+    });
+    FindingsModel model;
+    model.set_findings(findings);
+    model.sort(column, Qt::SortOrder(order));
+    QCOMPARE(model_titles(model), titles);
+    // A filter keeps the order; new findings are sorted the same way.
+    model.apply_filter(IssueFilter::Fail, {});
+    QStringList fail_titles = titles;
+    fail_titles.removeIf(
+        [](const QString& title) { return title != u"Item 9"_s && title != u"Item 10 b"_s; });
+    QCOMPARE(model_titles(model), fail_titles);
+    model.set_findings(findings);
+    QCOMPARE(model_titles(model), titles);
+}
+
+void TestCheckPage::findings_copy_export_and_show_in_folder() {
+    CheckFixture fx;
+    CheckPageHarness h;
+    auto desktop = std::make_unique<norvale::test::RecordingDesktop>();
+    norvale::test::RecordingDesktop* recorded = desktop.get();
+    h.window.set_desktop_services(std::move(desktop));
+    QVERIFY(h.run_check(fx.folder, fx.profile));
+    auto* table = h.find<norvale::ResultsTable>(u"checkResultsTable"_s);
+    auto* actions = table->findChild<norvale::TableActions*>();
+    QVERIFY(actions);
+
+    // A click on the header sorts by path, a second click the other way.
+    click_header(table, FindingsModel::PathColumn);
+    QCOMPARE(shown_paths(table->model()),
+             (QStringList{u"manifest.txt"_s, u"notes.tmp"_s, u"sub/draft.tmp"_s}));
+    click_header(table, FindingsModel::PathColumn);
+    QCOMPARE(shown_paths(table->model()),
+             (QStringList{u"sub/draft.tmp"_s, u"notes.tmp"_s, u"manifest.txt"_s}));
+
+    // Ctrl+C: the selected rows in the shown order, tab-separated under the shown headers.
+    h.window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&h.window));
+    table->setFocus();
+    table->selectionModel()->select(table->model()->index(2, 0),
+                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    table->selectionModel()->select(table->model()->index(0, 0),
+                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
+    const auto line = [&h](int row) {
+        const AuditIssue& issue = h.page->findings().finding_at(row);
+        return u"FAIL\t"_s + issue.title + u'\t' + issue.relative_path.value_or(QString()) + u'\t' +
+               issue.explanation + u'\n';
+    };
+    QCOMPARE(recorded->clipboard,
+             QStringList{u"Severity\tProblem\tFile / Folder\tExplanation\n"_s + line(0) + line(2)});
+
+    // Only the rows the search keeps, in the shown order, go into the file.
+    h.button(u"checkFiltersButton"_s)->click();
+    h.find<QLineEdit>(u"checkIssueSearch"_s)->setText(u"tmp"_s);
+    QTRY_COMPARE(table->model()->rowCount(), 2);
+    const QString csv = fx.tree.path(u"visible.csv"_s);
+    h.dialogs->save_file_answers.push_back(csv);
+    std::unique_ptr<QMenu> menu(actions->make_context_menu(0));
+    menu_action(menu.get(), u"Export Visible Rows\u2026"_s)->trigger();
+    QCOMPARE(h.dialogs->save_file_requests.back().caption, u"Export Visible Rows"_s);
+    QFile file(csv);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines[0], u"Severity,Problem,File / Folder,Explanation"_s);
+    QVERIFY2(lines[1].startsWith(u"FAIL,"_s) && lines[1].contains(u",sub/draft.tmp,"_s),
+             qPrintable(lines[1]));
+    QVERIFY2(lines[2].contains(u",notes.tmp,"_s), qPrintable(lines[2]));
+    QCOMPARE(h.dialogs->information_requests.size(), std::size_t(1));
+    // Never into the checked folder; nothing is written there.
+    h.dialogs->save_file_answers.push_back(fx.tree.path(u"pkg/visible.csv"_s));
+    menu_action(menu.get(), u"Export Visible Rows\u2026"_s)->trigger();
+    QCOMPARE(
+        h.take_errors(),
+        QStringList{
+            u"Export of the visible rows failed: CSV destination cannot be inside an examined folder."_s});
+    QVERIFY(!QFileInfo::exists(fx.tree.path(u"pkg/visible.csv"_s)));
+
+    // Show in Folder asks the desktop for the row's file; a row whose file is missing offers none.
+    QVERIFY(menu_action(menu.get(), u"Show in Folder"_s)->isEnabled());
+    menu_action(menu.get(), u"Show in Folder"_s)->trigger();
+    QCOMPARE(recorded->revealed, QStringList{fx.tree.path(u"pkg/sub/draft.tmp"_s)});
+    h.find<QLineEdit>(u"checkIssueSearch"_s)->clear();
+    QTRY_COMPARE(table->model()->rowCount(), 3);
+    std::unique_ptr<QMenu> missing(actions->make_context_menu(2));
+    QCOMPARE(table->model()->index(2, FindingsModel::PathColumn).data().toString(), u"manifest.txt"_s);
+    QVERIFY(!menu_action(missing.get(), u"Show in Folder"_s)->isEnabled());
+    QVERIFY(!actions->show_row_in_folder(2));
+    QCOMPARE(recorded->revealed.size(), 1);
+    QVERIFY(h.take_errors().isEmpty());
+}
+
+void TestCheckPage::show_in_folder_never_leaves_the_folder_data() {
+    QTest::addColumn<QString>("relative");
+    QTest::addColumn<bool>("inside");
+    QTest::newRow("file") << u"sub/draft.tmp"_s << true;
+    QTest::newRow("folder") << u"sub"_s << true;
+    QTest::newRow("up and out") << u"../clean/report.pdf"_s << false;
+    QTest::newRow("down, up and out") << u"sub/../../clean/report.pdf"_s << false;
+    QTest::newRow("through a link") << u"out-link/report.pdf"_s << false;
+    QTest::newRow("the folder itself") << u"."_s << false;
+    QTest::newRow("no file") << u"-"_s << false;
+    QTest::newRow("blank") << u" "_s << false;
+}
+
+void TestCheckPage::show_in_folder_never_leaves_the_folder() {
+    QFETCH(QString, relative);
+    QFETCH(bool, inside);
+    CheckFixture fx;
+    QVERIFY(QFile::link(fx.clean_folder, fx.tree.path(u"pkg/out-link"_s)));
+    const std::optional<QString> path = norvale::file_inside_root({fx.folder, relative});
+    QCOMPARE(path.has_value(), inside);
+    if (inside) {
+        QCOMPARE(*path, QDir::toNativeSeparators(fx.tree.path(u"pkg/"_s + relative)));
+    }
+}
+
+void TestCheckPage::findings_table_takes_the_room_of_the_page_data() {
+    QTest::addColumn<QSize>("window_size");
+    QTest::newRow("1366x768") << QSize(1366, 768);
+    QTest::newRow("800x520") << QSize(800, 520);
+}
+
+void TestCheckPage::findings_table_takes_the_room_of_the_page() {
+    QFETCH(QSize, window_size);
+    CheckFixture fx;
+    for (int i = 0; i < 40; ++i) {
+        fx.tree.write_file(u"pkg/scratch-%1.tmp"_s.arg(i), "x");
+    }
+    CheckPageHarness h;
+    h.window.resize(window_size);
+    QVERIFY(h.run_check(fx.folder, fx.profile));
+    auto* table = h.find<norvale::ResultsTable>(u"checkResultsTable"_s);
+    QTRY_COMPARE(table->height(), table->wanted_height());
+    // At least eight whole rows in view, more where the page has the room, and never more than the page
+    // shows at once: the rest scrolls inside the table.
+    const int shown_rows = table->viewport()->height() / norvale::ResultsTable::ROW_HEIGHT;
+    QVERIFY2(shown_rows >= norvale::MIN_SHOWN_TABLE_ROWS, qPrintable(QString::number(shown_rows)));
+    const int page_height = h.find<QScrollArea>(u"checkScroll"_s)->viewport()->height();
+    QVERIFY(table->height() <= std::max(page_height, table->wanted_height()));
+    if (page_height > 600) {
+        QVERIFY2(shown_rows > norvale::MIN_SHOWN_TABLE_ROWS, qPrintable(QString::number(shown_rows)));
+    }
+    QVERIFY(table->verticalScrollBar()->maximum() > 0);
+}
+
+void TestCheckPage::dropped_folder_and_profile_fill_the_inputs() {
+    CheckFixture fx;
+    CheckPageHarness h;
+    QSignalSpy offered(&h.window.links(), &norvale::PageLinks::verify_folder_offered);
+    // A folder dropped anywhere on the page is the folder to check.
+    QVERIFY(norvale::test::drop_paths(h.page, {fx.folder}));
+    QCOMPARE(h.page->folder_field()->text(), QDir::toNativeSeparators(fx.folder));
+    QCOMPARE(offered.size(), 1);
+    // A profile file becomes the profile, as if chosen.
+    QVERIFY(norvale::test::drop_paths(h.page, {fx.profile}));
+    QCOMPARE(h.page->profile_field()->text(), QDir::toNativeSeparators(fx.profile));
+    QCOMPARE(h.page->profile_selector_full_name(), u"Delivery"_s);
+    // Onto the field itself: the path, never the file's address as text.
+    QVERIFY(norvale::test::drop_paths(h.page->folder_field(), {fx.clean_folder}));
+    QCOMPARE(h.page->folder_field()->text(), QDir::toNativeSeparators(fx.clean_folder));
+    // Files the page has no use for are refused and change nothing.
+    QVERIFY(!norvale::test::drop_paths(h.page->folder_field(), {fx.tree.path(u"pkg/report.pdf"_s)}));
+    QVERIFY(!norvale::test::drop_paths(h.page, {fx.tree.path(u"missing"_s)}));
+    QCOMPARE(h.page->folder_field()->text(), QDir::toNativeSeparators(fx.clean_folder));
+    QVERIFY(h.take_errors().isEmpty());
+}
+
+void TestCheckPage::recent_folders_are_offered() {
+    CheckFixture fx;
+    CheckPageHarness h;
+    QLineEdit* field = h.page->folder_field();
+    auto* recent = field->findChild<QAction*>(u"recentPathsAction"_s);
+    QVERIFY(recent);
+    h.window.history().clear_recent_activity();
+    QVERIFY(norvale::offered_recent_paths(field).isEmpty());
+    QVERIFY(!recent->isVisible());
+
+    h.window.history().remember_package_path(fx.clean_folder);
+    h.window.history().remember_package_path(fx.folder);
+    QCOMPARE(norvale::offered_recent_paths(field), (QStringList{fx.folder, fx.clean_folder}));
+    QVERIFY(recent->isVisible());
+    // The completer offers them while typing, matching any part of the path.
+    field->completer()->setCompletionPrefix(u"CLEAN"_s);
+    QCOMPARE(field->completer()->currentCompletion(), fx.clean_folder);
+
+    // The button lists them; choosing one fills the field.
+    recent->trigger();
+    auto* menu = field->findChild<QMenu*>(u"recentPathsMenu"_s);
+    QVERIFY(menu);
+    QCOMPARE(menu->actions().size(), 2);
+    menu->actions().at(1)->trigger();
+    QCOMPARE(field->text(), fx.clean_folder);
+    menu->close();
 }
 
 void TestCheckPage::texts_data() {

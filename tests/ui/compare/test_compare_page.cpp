@@ -8,12 +8,16 @@
 #include "ui/compare/comparison_results_dialog.h"
 #include "ui/compare/comparison_table_model.h"
 #include "ui/operations/background_operations.h"
+#include "ui/recording_desktop.h"
 #include "ui/scripted_dialogs.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/page_links.h"
 #include "ui/shell/selvane_application.h"
+#include "ui/widgets/recent_paths.h"
+#include "ui/widgets/table_actions.h"
 #include "ui/widgets/tiny_metric_card.h"
 #include "workflows/help_topics.h"
+#include "workflows/recent_history_store.h"
 
 #include <QDir>
 #include <QFile>
@@ -158,7 +162,97 @@ private slots:
     void input_edits_withdraw_only_their_own_mode();
     void detail_rows_and_dialog();
     void path_columns_stop_following_after_a_manual_resize();
+    void changes_sort_by_rank_and_show_their_side_in_folder();
+    void drops_fill_the_field_under_them_or_the_first_empty();
 };
+
+void TestComparePage::changes_sort_by_rank_and_show_their_side_in_folder() {
+    TempTree tree;
+    write_versions(tree);
+    Harness h(Mode::Live);
+    auto desktop = std::make_unique<norvale::test::RecordingDesktop>();
+    norvale::test::RecordingDesktop* recorded = desktop.get();
+    h.window.set_desktop_services(std::move(desktop));
+    h.run_live(tree.path(u"v1"_s), tree.path(u"v2"_s));
+    QTableView* table = h.page->results_table();
+    const auto shown = [table](int column) {
+        QStringList cells;
+        for (int row = 0; row < table->model()->rowCount(); ++row) {
+            cells << table->model()->index(row, column).data().toString();
+        }
+        return cells;
+    };
+    QCOMPARE(shown(0), (QStringList{u"Added"_s, u"Modified"_s, u"Removed"_s, u"Unchanged"_s}));
+    // The change column sorts by what a change means, as the reports list them.
+    table->sortByColumn(0, Qt::AscendingOrder);
+    QCOMPARE(shown(0), (QStringList{u"Added"_s, u"Removed"_s, u"Modified"_s, u"Unchanged"_s}));
+    table->sortByColumn(1, Qt::DescendingOrder);
+    QCOMPARE(shown(1), (QStringList{u"c.txt"_s, u"b.txt"_s, u"a.txt"_s, u"-"_s}));
+
+    // A removed file is shown in Folder A, every other in Folder B.
+    auto* actions = table->findChild<norvale::TableActions*>();
+    QVERIFY(actions->show_row_in_folder(0));
+    QVERIFY(actions->show_row_in_folder(3));
+    QCOMPARE(recorded->revealed, (QStringList{tree.path(u"v1/c.txt"_s), tree.path(u"v2/d.txt"_s)}));
+
+    // Selected rows copy under the shown headers, in the shown order.
+    table->selectionModel()->select(table->model()->index(3, 0),
+                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    table->selectionModel()->select(table->model()->index(0, 0),
+                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    actions->copy_selected_rows();
+    QCOMPARE(recorded->clipboard, QStringList{u"Change\tFolder A\tFolder B\tDetails\n"
+                                              u"Removed\tc.txt\t-\tFile removed\n"
+                                              u"Added\t-\td.txt\tNew file added\n"_s});
+
+    // Saved records name files of folders the window never saw: nothing to show.
+    const QString earlier = save_record(tree.path(u"v1"_s), tree.path(u"earlier.json"_s));
+    const QString newer = save_record(tree.path(u"v2"_s), tree.path(u"newer.json"_s));
+    QVERIFY(h.page->_open_compare_mode(Mode::SavedRecord));
+    h.run_saved(earlier, newer);
+    QVERIFY(h.page->results_model()->rowCount() > 0);
+    for (int row = 0; row < h.page->results_model()->rowCount(); ++row) {
+        QVERIFY(!actions->show_row_in_folder(row));
+    }
+    QCOMPARE(recorded->revealed.size(), 2);
+}
+
+void TestComparePage::drops_fill_the_field_under_them_or_the_first_empty() {
+    TempTree tree;
+    write_versions(tree);
+    const QString v1 = QDir::toNativeSeparators(tree.path(u"v1"_s));
+    const QString v2 = QDir::toNativeSeparators(tree.path(u"v2"_s));
+    const QString earlier = save_record(tree.path(u"v1"_s), tree.path(u"earlier.json"_s));
+    Harness h(Mode::Live);
+    QLineEdit* folder_a = h.field(u"compareFolderAEdit"_s);
+    QLineEdit* folder_b = h.field(u"compareFolderBEdit"_s);
+
+    // Onto Folder B: Folder B, though Folder A is empty.
+    QVERIFY(norvale::test::drop_paths(folder_b, {v2}));
+    QCOMPARE(folder_b->text(), v2);
+    QVERIFY(folder_a->text().isEmpty());
+    // Onto the page: the first empty folder field.
+    QVERIFY(norvale::test::drop_paths(h.page, {v1}));
+    QCOMPARE(folder_a->text(), v1);
+    QCOMPARE(folder_b->text(), v2);
+    // Two folders onto Folder B: B, then A.
+    QVERIFY(norvale::test::drop_paths(folder_b, {v1, v2}));
+    QCOMPARE(folder_b->text(), v1);
+    QCOMPARE(folder_a->text(), v2);
+
+    // A saved record belongs to Saved Versions: the mode follows it and the first empty field takes it.
+    QVERIFY(norvale::test::drop_paths(h.page, {earlier}));
+    QCOMPARE(h.page->selected_mode(), Mode::SavedRecord);
+    QCOMPARE(h.field(u"compareEarlierRecordEdit"_s)->text(), QDir::toNativeSeparators(earlier));
+    QVERIFY(h.field(u"compareNewerRecordEdit"_s)->text().isEmpty());
+    QVERIFY(!norvale::test::drop_paths(h.page, {tree.path(u"v1/a.txt"_s)}));
+
+    // The record fields offer the recent saved records.
+    h.window.history().clear_recent_activity();
+    h.window.history().remember_manifest_path(earlier);
+    QCOMPARE(norvale::offered_recent_paths(h.field(u"compareNewerRecordEdit"_s)), QStringList{earlier});
+    QVERIFY(norvale::offered_recent_paths(folder_a).isEmpty());
+}
 
 void TestComparePage::saved_records_compare_data() {
     QTest::addColumn<QString>("newer_folder");
@@ -597,6 +691,28 @@ void TestComparePage::detail_rows_and_dialog() {
     };
     QCOMPARE(rows, expected);
 
+    // Sorted, sizes go by value and changes by what they mean; equal rows keep their order.
+    ComparisonTableModel model({u"Change"_s, u"Old Path"_s, u"New Path"_s, u"Old Size"_s, u"New Size"_s},
+                               false);
+    std::vector<QStringList> cells;
+    for (const ComparisonDetailRow& row : rows) {
+        cells.push_back({row.change, row.old_path, row.new_path, row.old_size, row.new_size});
+    }
+    model.set_rows(cells);
+    const auto column = [&model](int index) {
+        QStringList texts;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            texts << model.index(row, index).data().toString();
+        }
+        return texts;
+    };
+    model.sort(3, Qt::AscendingOrder);
+    QCOMPARE(column(3), (QStringList{QString(), u"1"_s, u"7"_s, u"10"_s, u"120"_s}));
+    model.sort(0, Qt::AscendingOrder);
+    QCOMPARE(column(0),
+             (QStringList{u"ADDED"_s, u"REMOVED"_s, u"MODIFIED"_s, u"MODIFIED"_s, u"UNCHANGED"_s}));
+    QCOMPARE(column(1).at(2), u"A/grown.bin"_s);
+
     // Through the page, for a current saved result.
     TempTree tree;
     write_versions(tree);
@@ -611,6 +727,7 @@ void TestComparePage::detail_rows_and_dialog() {
     QVERIFY(dialog->summary_label()->text().startsWith(u"Status: CHANGED\nOld package: v1 (3 files)\n"_s));
     QCOMPARE(dialog->table()->model()->rowCount(), 4);
     QCOMPARE(dialog->table()->model()->index(0, 0).data().toString(), u"ADDED"_s);
+    QVERIFY(dialog->table()->isSortingEnabled());
     // The rename hint says what the help panel says about likely renames.
     auto* hint = dialog->findChild<QLabel*>(u"comparisonDetailsHint"_s);
     QVERIFY(hint != nullptr);

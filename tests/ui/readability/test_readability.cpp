@@ -39,6 +39,7 @@
 #include <QSpinBox>
 #include <QStyleOptionSpinBox>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -279,6 +280,32 @@ void TestReadability::look_at_popups_of(QWidget* window, ReadabilitySweep& sweep
         if (combo->isVisible() && combo->isEnabled() && combo->count() > 0) {
             sweep.look_at_popups(state + u" list "_s + combo->objectName(), [combo] { combo->showPopup(); });
             combo->hidePopup();
+        }
+    }
+    // The context menus of the results tables, on their first row.
+    for (QTableView* table : window->findChildren<QTableView*>()) {
+        if (table->isVisible() && table->contextMenuPolicy() == Qt::CustomContextMenu && table->model() &&
+            table->model()->rowCount() > 0) {
+            table->selectRow(0);
+            sweep.look_at_popups(state + u" table menu "_s + table->objectName(), [table] {
+                emit table->customContextMenuRequested(
+                    table->visualRect(table->model()->index(0, 0)).center());
+            });
+            for (QMenu* menu : table->findChildren<QMenu*>(u"tableContextMenu"_s)) {
+                menu->close();
+            }
+        }
+    }
+    // The recent paths of the path fields.
+    for (QLineEdit* field : window->findChildren<QLineEdit*>()) {
+        auto* recent = field->findChild<QAction*>(u"recentPathsAction"_s);
+        if (field->isVisible() && field->isEnabled() && recent != nullptr && recent->isVisible()) {
+            sweep.look_at_popups(state + u" recent "_s + field->objectName(),
+                                 [recent] { recent->trigger(); });
+            for (QMenu* menu : field->findChildren<QMenu*>(u"recentPathsMenu"_s)) {
+                menu->close();
+            }
+            break;
         }
     }
 }

@@ -7,6 +7,7 @@
 #include "reports/verification_csv.h"
 #include "ui/help/context_help_panel.h"
 #include "ui/operations/background_operations.h"
+#include "ui/recording_desktop.h"
 #include "ui/scripted_dialogs.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/page_links.h"
@@ -14,8 +15,12 @@
 #include "ui/verify/verification_findings_model.h"
 #include "ui/verify/verification_findings_table.h"
 #include "ui/verify/verify_page.h"
+#include "ui/widgets/recent_paths.h"
+#include "ui/widgets/table_actions.h"
+#include "ui/widgets/table_fit.h"
 #include "ui/widgets/tiny_metric_card.h"
 #include "workflows/help_topics.h"
+#include "workflows/recent_history_store.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -27,6 +32,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -205,7 +211,9 @@ private slots:
     void export_refusals();
     void guided_post_copy_flow_selects_the_report_forms();
     void edits_and_links_withdraw_exports();
-    void findings_table_fits_four_rows_and_copies_full_text();
+    void findings_table_fits_its_rows_and_copies_full_text();
+    void findings_sort_by_status_rank_and_show_in_folder();
+    void dropped_folder_and_record_fill_the_inputs();
     void layout_follows_window_width();
 };
 
@@ -671,33 +679,83 @@ void TestVerifyPage::edits_and_links_withdraw_exports() {
     QCOMPARE(h.page->record_field()->text(), package.tree.path(u"records/other.json"_s));
 }
 
-void TestVerifyPage::findings_table_fits_four_rows_and_copies_full_text() {
+void TestVerifyPage::findings_table_fits_its_rows_and_copies_full_text() {
     Package package;
-    for (int i = 0; i < 10; ++i) {
-        package.tree.write_file(u"pkg/extra_%1.txt"_s.arg(i), "x");
+    for (int i = 0; i < 30; ++i) {
+        package.tree.write_file(u"pkg/extra_%1.txt"_s.arg(i, 2, 10, QChar(u'0')), "x");
     }
     Harness h;
     QVERIFY(h.verify(package.folder, package.record));
     norvale::VerificationFindingsTable* table = h.page->findings_table();
-    QCOMPARE(h.findings()->rowCount(), 10);
+    QCOMPARE(h.findings()->rowCount(), 30);
     QTRY_VERIFY(table->isVisible());
-    int four_rows = 0;
-    for (int row = 0; row < 4; ++row) {
-        QVERIFY(table->rowHeight(row) >= norvale::VerificationFindingsTable::ROW_HEIGHT);
-        four_rows += table->rowHeight(row);
-    }
-    QCOMPARE(table->height(), norvale::VerificationFindingsTable::HEADER_HEIGHT + four_rows + 4);
-    QVERIFY(table->viewport()->height() >= four_rows);  // four whole rows without scrolling
+    // At least eight whole rows without scrolling, never taller than the page shows at once.
+    const int eighth = norvale::MIN_SHOWN_TABLE_ROWS - 1;
+    QVERIFY(table->rowHeight(eighth) >= norvale::VerificationFindingsTable::ROW_HEIGHT);
+    QVERIFY(table->rowViewportPosition(eighth) + table->rowHeight(eighth) <= table->viewport()->height());
+    QVERIFY(table->height() <= h.page->findChild<QScrollArea*>(u"verifyScroll"_s)->viewport()->height());
     QVERIFY(table->verticalScrollBar()->maximum() > 0); // the rest scrolls inside the table
 
-    // Ctrl+C copies the full Details text, not the shortened one.
+    // Ctrl+C copies the selected rows with the full Details text, not the shortened one.
     h.window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&h.window));
     table->setFocus();
-    table->setCurrentIndex(h.findings()->index(2, 2));
+    table->selectRow(2);
     QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
-    QCOMPARE(QApplication::clipboard()->text(), u"File was not present in the saved record."_s);
+    QCOMPARE(
+        QApplication::clipboard()->text(),
+        u"Status\tFile\tDetails\nUnexpected\textra_02.txt\tFile was not present in the saved record.\n"_s);
     QCOMPARE(h.findings()->index(2, 2).data().toString(), u"Not present in Saved Record."_s);
+}
+
+void TestVerifyPage::findings_sort_by_status_rank_and_show_in_folder() {
+    Package package;
+    QVERIFY(QFile::remove(package.tree.path(u"pkg/report.pdf"_s)));
+    package.tree.write_file(u"pkg/notes.txt"_s, "new");
+    package.tree.write_file(u"pkg/data/table.csv"_s, "a,b\n1,3\n");
+    Harness h;
+    auto desktop = std::make_unique<norvale::test::RecordingDesktop>();
+    norvale::test::RecordingDesktop* recorded = desktop.get();
+    h.window.set_desktop_services(std::move(desktop));
+    QVERIFY(h.verify(package.folder, package.record));
+    norvale::VerificationFindingsTable* table = h.page->findings_table();
+    const auto statuses = [&h] {
+        QStringList texts;
+        for (int row = 0; row < h.findings()->rowCount(); ++row) {
+            texts << h.findings()->row_at(row).status;
+        }
+        return texts;
+    };
+    QCOMPARE(statuses(), (QStringList{u"Missing"_s, u"Modified"_s, u"Unexpected"_s}));
+    // By rank, as the reports list them, not by the alphabet.
+    table->sortByColumn(norvale::VerificationFindingsModel::StatusColumn, Qt::AscendingOrder);
+    QCOMPARE(statuses(), (QStringList{u"Missing"_s, u"Unexpected"_s, u"Modified"_s}));
+    table->sortByColumn(norvale::VerificationFindingsModel::StatusColumn, Qt::DescendingOrder);
+    QCOMPARE(statuses(), (QStringList{u"Modified"_s, u"Unexpected"_s, u"Missing"_s}));
+
+    // The modified file is shown in its folder; the missing one has no file to show.
+    auto* actions = table->findChild<norvale::TableActions*>();
+    QVERIFY(actions->show_row_in_folder(0));
+    QCOMPARE(recorded->revealed, QStringList{package.tree.path(u"pkg/data/table.csv"_s)});
+    QVERIFY(!actions->show_row_in_folder(2));
+    QCOMPARE(recorded->revealed.size(), 1);
+}
+
+void TestVerifyPage::dropped_folder_and_record_fill_the_inputs() {
+    Package package;
+    Harness h;
+    h.window.history().clear_recent_activity();
+    h.window.history().remember_manifest_path(package.record);
+    QCOMPARE(norvale::offered_recent_paths(h.page->record_field()), QStringList{package.record});
+    // Dropped together: the folder to the folder field, the saved record to its own.
+    QVERIFY(norvale::test::drop_paths(h.page, {package.record, package.folder}));
+    QCOMPARE(h.page->folder_field()->text(), QDir::toNativeSeparators(package.folder));
+    QCOMPARE(h.page->record_field()->text(), QDir::toNativeSeparators(package.record));
+    // Onto the record field, a folder still goes to the folder field.
+    QVERIFY(norvale::test::drop_paths(h.page->record_field(), {package.tree.path(u"out"_s)}));
+    QCOMPARE(h.page->folder_field()->text(), QDir::toNativeSeparators(package.tree.path(u"out"_s)));
+    QCOMPARE(h.page->record_field()->text(), QDir::toNativeSeparators(package.record));
+    QVERIFY(!norvale::test::drop_paths(h.page, {package.tree.path(u"pkg/report.pdf"_s)}));
 }
 
 void TestVerifyPage::layout_follows_window_width() {
