@@ -2,11 +2,11 @@
 
 #include "ui/check/check_button.h"
 #include "ui/theme/theme.h"
+#include "ui/widgets/eliding_button.h"
 #include "ui/widgets/labels.h"
 #include "ui/widgets/path_input_row.h"
 
 #include <QAction>
-#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,8 +14,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -66,7 +64,9 @@ void CheckInputsPanel::build_profile_step() {
         make_label(u"Profile"_s, u"sectionTitle"_s, m_profile_step, LabelOption::KeepIntrinsicWidth));
     m_profile_row = new QHBoxLayout();
     m_profile_row->setSpacing(8);
-    m_profile_selector = make_check_button(m_profile_name, u"checkProfileSelector"_s, m_profile_step, {});
+    // The selector takes the room its row has and cuts the name only when the row is out of room.
+    m_profile_selector = new ElidingButton(m_profile_step);
+    m_profile_selector->setObjectName(u"checkProfileSelector"_s);
     m_profile_selector->setMinimumWidth(120);
     m_profile_selector->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_profile_selector->setStyleSheet(u"text-align: left;"_s);
@@ -197,12 +197,7 @@ void CheckInputsPanel::show_profile(const QString& path, const CheckProfileSelec
 }
 
 void CheckInputsPanel::fit_profile_name() {
-    const QFontMetrics metrics(m_profile_selector->font());
-    const QString suffix = u"  \u25BE"_s;
-    const QRect content = m_profile_selector->contentsRect();
-    const int full = content.width() > 0 ? content.width() : m_profile_selector->width();
-    const int room = std::max(full - metrics.horizontalAdvance(suffix) - 20, 0);
-    m_profile_selector->setText(metrics.elidedText(m_profile_name, Qt::ElideRight, room) + suffix);
+    m_profile_selector->set_full_text(m_profile_name, u"  \u25BE"_s);
 }
 
 void CheckInputsPanel::sync_profile_menu() {

@@ -17,6 +17,8 @@ class QVBoxLayout;
 
 namespace norvale {
 
+class ElidingButton;
+
 // The Check page's three steps: the folder, the profile (selector, profile actions, the saved location
 // behind "Profile details") and the action step with "Run Check", "Cancel" and the progress panel. It only
 // shows and asks; the page decides what a request does.
@@ -43,7 +45,7 @@ public:
     // details can be shown (`details_note` says why or why not).
     void show_profile(const QString& path, const CheckProfileSelection& profile, const QString& details_note,
                       bool busy);
-    // Elides the profile name to the selector's current width.
+    // Shows the profile name in the selector, which cuts it only when its row is out of room.
     void fit_profile_name();
     // The profile menu follows the buttons it stands for in the compact layout.
     void sync_profile_menu();
@@ -81,7 +83,7 @@ private:
     QVBoxLayout* m_action_step_layout = nullptr;
     QLineEdit* m_folder_edit = nullptr;
     QPushButton* m_browse_button = nullptr;
-    QPushButton* m_profile_selector = nullptr;
+    ElidingButton* m_profile_selector = nullptr;
     QPushButton* m_manage_profiles_button = nullptr;
     QPushButton* m_new_profile_button = nullptr;
     QPushButton* m_profile_details_button = nullptr;

@@ -353,6 +353,9 @@ void ComparePage::apply_mode_change(bool reset) {
         set_idle_status(m_selected_mode, u"Idle; run this comparison."_s);
     }
     _refresh_compare_mode_labels();
+    if (reset) {
+        scroll_to_top(m_scroll); // the other mode starts at its heading, not at the old scroll offset
+    }
 }
 
 void ComparePage::set_idle_status(Mode mode, const QString& suffix) {

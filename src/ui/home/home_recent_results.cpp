@@ -96,6 +96,9 @@ HomeRecentResults::HomeRecentResults(QWidget* dialog_parent, QWidget* parent)
         u"Folder + Profile pair. Repeating that pair replaces its prior entry. It is not a record of every "
         u"run; "
         u"Verify and Compare outcomes are not retained here."_s);
+    // The note wraps rather than widening the panel past a narrow page.
+    m_scope->setWordWrap(true);
+    m_scope->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     header->addWidget(m_scope);
     layout->addLayout(header);
 

@@ -6,20 +6,77 @@
 #include "ui/theme/theme.h"
 #include "ui/widgets/labels.h"
 
-#include <QFontMetrics>
+#include <QEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSplitter>
+#include <QStyleOption>
+#include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
 namespace norvale {
+namespace {
+
+// Where the list draws an item's text in a row `width` wide: the width its lines wrap at and the height
+// around them (the sheet's padding and borders). A selected item has the narrower text and the taller
+// frame of the two looks; every item gets those.
+struct ItemTextRoom {
+    int width = 0;
+    int chrome = 0;
+};
+
+ItemTextRoom item_text_room(QListWidget* list, int width) {
+    constexpr int TALL = 1000;
+    QStyleOptionViewItem option;
+    option.initFrom(list);
+    option.font = list->font();
+    option.features = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration |
+                      QStyleOptionViewItem::WrapText;
+    option.decorationSize = list->iconSize();
+    option.decorationPosition = QStyleOptionViewItem::Left;
+    option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    option.rect = QRect(0, 0, width, TALL);
+    const int text_margin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, &option, list) + 1;
+    ItemTextRoom room{width, 0};
+    for (const bool selected : {false, true}) {
+        option.state.setFlag(QStyle::State_Selected, selected);
+        const QRect text = list->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, list);
+        room.width = std::min(room.width, text.width() - 2 * text_margin);
+        room.chrome = std::max(room.chrome, TALL - text.height());
+    }
+    room.width = std::max(40, room.width);
+    return room;
+}
+
+// The height of `text` laid out as an item view draws it: each line wrapped at `width`, at word
+// boundaries where it can.
+int wrapped_text_height(const QString& text, const QFont& font, int width) {
+    QString lines = text;
+    lines.replace(u'\n', QChar::LineSeparator);
+    QTextLayout layout(lines, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    qreal height = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+    }
+    layout.endLayout();
+    return static_cast<int>(std::ceil(height));
+}
+
+} // namespace
 
 ProfileLibraryPanel::ProfileLibraryPanel(QWidget* parent)
     : QWidget(parent) {
@@ -72,6 +129,8 @@ ProfileLibraryPanel::ProfileLibraryPanel(QWidget* parent)
     m_no_match->setAlignment(Qt::AlignCenter);
     m_no_match->setVisible(false);
     list_layout->addWidget(m_no_match);
+
+    m_list->viewport()->installEventFilter(this);
 
     connect(m_list, &QListWidget::itemSelectionChanged, this, &ProfileLibraryPanel::selection_changed);
     connect(m_starting_point_button, &QPushButton::clicked, this,
@@ -243,15 +302,21 @@ void ProfileLibraryPanel::remeasure_items() {
         return;
     }
     m_measured = {width, font};
-    const QFontMetrics metrics(m_list->font());
-    const int text_width = std::max(40, width - 42);
+    const ItemTextRoom room = item_text_room(m_list, width);
     for (int row = 0; row < m_list->count(); ++row) {
         QListWidgetItem* item = m_list->item(row);
-        const QRect bounds = metrics.boundingRect(QRect(0, 0, text_width, 100000),
-                                                  Qt::TextWordWrap | Qt::AlignLeft, item->text());
-        const int height = std::max(bounds.height(), m_list->iconSize().height()) + 24;
+        const int text_height = wrapped_text_height(item->text(), m_list->font(), room.width);
+        const int height = std::max(text_height, m_list->iconSize().height()) + room.chrome;
         item->setSizeHint(QSize(width - 2, height));
     }
+}
+
+bool ProfileLibraryPanel::eventFilter(QObject* watched, QEvent* event) {
+    // A scroll bar coming or going changes the room for the text as much as a resize of the page does.
+    if (watched == m_list->viewport() && event->type() == QEvent::Resize) {
+        schedule_remeasure();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace norvale

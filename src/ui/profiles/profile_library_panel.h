@@ -53,6 +53,9 @@ public:
     QLabel* intro() const { return m_intro; }
     QPushButton* starting_point_button() const { return m_starting_point_button; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 signals:
     void selection_changed();
     // The search hid the selected entry, which is no longer selected.

@@ -405,7 +405,7 @@ void ProfilesPage::fit_page() {
     if (changed) {
         m_fit.fitted_once = true;
     }
-    m_templates->arrange(narrow);
+    m_templates->arrange(narrow, changed, available);
     m_library->schedule_remeasure();
 }
 

@@ -26,6 +26,9 @@ using namespace Qt::StringLiterals;
 namespace norvale {
 namespace {
 
+// The templates table beside the details card is never given less than this when the sides are shared.
+constexpr int MINIMUM_TABLE_WIDTH = 300;
+
 QString template_details_text(const StarterProfileTemplate& item) {
     QStringList lines;
     lines << u"Best for: "_s + item.intended_use << u"What this checks:"_s;
@@ -94,8 +97,11 @@ StarterTemplatesPanel::StarterTemplatesPanel(BackgroundOperations& operations, Q
     m_table->setWordWrap(true);
     m_table->verticalHeader()->setVisible(false);
     m_table->verticalHeader()->setDefaultSectionSize(40);
+    // "Best For" takes the width the name leaves, so both columns show; a table too narrow even for that
+    // scrolls sideways rather than hiding the column.
     m_table->horizontalHeader()->setStretchLastSection(true);
-    m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_table->setAccessibleName(u"Starter templates"_s);
     m_table->setColumnHidden(2, true);
     m_table->setColumnHidden(3, true);
@@ -316,15 +322,21 @@ void StarterTemplatesPanel::show_details() {
     }
 }
 
-void StarterTemplatesPanel::arrange(bool narrow) {
+void StarterTemplatesPanel::arrange(bool narrow, bool resize_sides, int available_width) {
     m_splitter->setOrientation(narrow ? Qt::Vertical : Qt::Horizontal);
+    if (resize_sides && !narrow) {
+        // Room for the two columns beside the details card.
+        const int basis = std::max(available_width, m_splitter->width());
+        const int table = std::max(MINIMUM_TABLE_WIDTH, basis * 42 / 100);
+        m_splitter->setSizes({table, std::max(160, basis - table)});
+    }
     m_stack->setMaximumHeight(narrow ? 190 : QWIDGETSIZE_MAX);
     m_table->setMaximumHeight(narrow ? 190 : QWIDGETSIZE_MAX);
     m_table->setColumnHidden(1, narrow);
     m_table->setColumnHidden(2, true);
     m_table->setColumnHidden(3, true);
     if (!narrow) {
-        m_table->setColumnWidth(0, std::max(140, m_table->viewport()->width() * 4 / 10));
+        m_table->setColumnWidth(0, std::max(110, m_table->viewport()->width() * 4 / 10));
     }
     m_table->resizeRowsToContents();
 }

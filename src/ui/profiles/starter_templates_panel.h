@@ -38,7 +38,9 @@ public:
     // No templates to offer: the hint above, and the card says why.
     void show_unavailable(const QString& hint, const QString& name, const QString& summary);
     void apply_search(const QString& query);
-    void arrange(bool narrow);
+    // The splitter and columns for the width class; `resize_sides` also shares out the splitter's length
+    // anew, over `available_width` when the splitter is not laid out yet.
+    void arrange(bool narrow, bool resize_sides, int available_width);
 
     bool available() const { return m_available; }
     const std::vector<StarterProfileTemplate>& templates() const { return m_templates; }

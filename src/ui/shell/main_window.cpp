@@ -15,6 +15,7 @@
 #include "ui/shell/header_fit.h"
 #include "ui/shell/page_links.h"
 #include "ui/shell/resize_dispatch.h"
+#include "ui/shell/screen_fit.h"
 #include "ui/shell/ui_error_code.h"
 #include "ui/theme/brand_logo.h"
 #include "ui/theme/glyphs.h"
@@ -33,7 +34,6 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
@@ -42,17 +42,18 @@
 using namespace Qt::StringLiterals;
 
 namespace norvale {
+namespace {
+
+// The height of a sidebar entry, and of one in the compact sidebar of a short window.
+constexpr int NAV_BUTTON_HEIGHT = 40;
+constexpr int COMPACT_NAV_BUTTON_HEIGHT = 30;
+
+} // namespace
 
 MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent) {
     setWindowTitle(u"Norvale"_s);
     setWindowIcon(window_icon());
-
-    QSize size(1280, 900);
-    if (const QScreen* screen = this->screen()) {
-        size = size.boundedTo(screen->availableGeometry().size());
-    }
-    resize(size);
 
     m_operations = new BackgroundOperations(m_context);
     m_dialogs = std::make_unique<WidgetDialogResponder>();
@@ -83,8 +84,13 @@ MainWindow::MainWindow(QWidget* parent)
     m_operations->_update_run_enabled();
     home->initialise_first_run();
 
+    // The whole window, frame included, fits the screen: with an estimated frame now, with the real one
+    // once the window is shown (see refit_to_reported_frame).
+    m_fitted_size = fit_window_frame_to_screen(this, PREFERRED_WINDOW_SIZE, MAIN_WINDOW_MINIMUM_SIZE);
+
     m_resize_fits = new ResizeFitDispatcher(this);
     m_resize_fits->add_deferred([this] { reset_horizontal_scroll(m_pages->currentWidget()); });
+    m_resize_fits->add_deferred([this] { fit_sidebar(); });
     m_resize_fits->add_last([this] { fit_header(); });
     QTimer::singleShot(0, home, [home] { home->fit_workflow_cards(); });
     QTimer::singleShot(0, this, [this] { fit_header(); });
@@ -107,6 +113,35 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
     if (m_resize_fits) {
         m_resize_fits->dispatch();
     }
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    QTimer::singleShot(0, this, [this] {
+        refit_to_reported_frame();
+        fit_sidebar();
+    });
+}
+
+void MainWindow::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    refit_to_reported_frame();
+}
+
+void MainWindow::refit_to_reported_frame() {
+    if (!m_frame_fit_pending || !isVisible()) {
+        return;
+    }
+    // A size someone else chose (the user, the window manager, a test) or a maximised window stays as it is.
+    if (size() != m_fitted_size || windowState() != Qt::WindowNoState) {
+        m_frame_fit_pending = false;
+        return;
+    }
+    if (!reported_frame_margins(this)) {
+        return; // not known yet: the next move (the window manager placing the frame) tries again
+    }
+    m_frame_fit_pending = false;
+    m_fitted_size = fit_window_frame_to_screen(this, PREFERRED_WINDOW_SIZE, MAIN_WINDOW_MINIMUM_SIZE);
 }
 
 MainWindow::~MainWindow() {
@@ -188,7 +223,7 @@ QPushButton* MainWindow::add_nav_button(QLayout* layout, const QString& text, co
     auto* button = new QPushButton(text, layout->parentWidget());
     button->setObjectName(u"navButton"_s);
     button->setAccessibleName(accessible_name);
-    button->setMinimumHeight(40);
+    button->setMinimumHeight(NAV_BUTTON_HEIGHT);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     button->setCursor(Qt::PointingHandCursor);
     button->setProperty("accent", accent);
@@ -201,12 +236,39 @@ QPushButton* MainWindow::add_nav_button(QLayout* layout, const QString& text, co
             return;
         }
         _navigate_to(page);
+        // A page reached from the sidebar shows from its heading, whatever its last scroll position.
+        scroll_to_top(m_pages->currentWidget());
     });
     return button;
 }
 
+void MainWindow::fit_sidebar() {
+    QWidget* sidebar = m_sidebar_scroll->widget();
+    const int room = m_sidebar_scroll->viewport()->height();
+    if (!m_sidebar_compact) {
+        const int width = m_sidebar_scroll->viewport()->width();
+        m_sidebar_full_height =
+            sidebar->hasHeightForWidth() ? sidebar->heightForWidth(width) : sidebar->sizeHint().height();
+    }
+    // Compact when the full sidebar does not fit: lower entries, closer together, without the status card.
+    // Still too short, it scrolls.
+    const bool compact = m_sidebar_full_height > room;
+    if (compact == m_sidebar_compact) {
+        return;
+    }
+    m_sidebar_compact = compact;
+    for (auto* button : sidebar->findChildren<QPushButton*>(u"navButton"_s)) {
+        button->setMinimumHeight(compact ? COMPACT_NAV_BUTTON_HEIGHT : NAV_BUTTON_HEIGHT);
+    }
+    m_sidebar_status->setVisible(!compact);
+    const int margin = compact ? 8 : 12;
+    sidebar->layout()->setContentsMargins(margin, margin, margin, margin);
+    sidebar->layout()->setSpacing(compact ? 2 : 4);
+}
+
 QWidget* MainWindow::build_sidebar() {
     auto* scroll = new QScrollArea(this);
+    m_sidebar_scroll = scroll;
     scroll->setObjectName(u"sidebarScroll"_s);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setFixedWidth(204);
@@ -247,7 +309,7 @@ QWidget* MainWindow::build_sidebar() {
         button->setObjectName(u"navButton"_s);
         button->setIconSize(QSize(16, 16));
         button->setAccessibleName(text);
-        button->setMinimumHeight(40);
+        button->setMinimumHeight(NAV_BUTTON_HEIGHT);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         button->setCursor(Qt::PointingHandCursor);
         layout->addWidget(button);
@@ -263,6 +325,7 @@ QWidget* MainWindow::build_sidebar() {
 
     auto* card = new QFrame(sidebar);
     card->setObjectName(u"sidebarStatusCard"_s);
+    m_sidebar_status = card;
     auto* card_layout = new QHBoxLayout(card);
     card_layout->setContentsMargins(10, 8, 10, 8);
     card_layout->setSpacing(8);

@@ -35,6 +35,9 @@ public:
     using enum PageContext::Page;
     using CompareMode = PageContext::CompareMode;
 
+    // The client size the window opens at when the screen has room for it.
+    static constexpr QSize PREFERRED_WINDOW_SIZE{1280, 900};
+
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
 
@@ -82,6 +85,8 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     struct NavEntry {
@@ -101,6 +106,10 @@ private:
                                 std::optional<CompareMode> mode);
     void refresh_navigation();
     void fit_header();
+    // Fits the window again once its real frame is known, unless its size changed since the first fit.
+    void refit_to_reported_frame();
+    // Compacts the sidebar when the window is too short for all of it.
+    void fit_sidebar();
 
     QStackedWidget* m_pages = nullptr;
     QWidget* m_guidance_banner = nullptr;
@@ -109,6 +118,12 @@ private:
     QWidget* m_header_divider = nullptr;
     QLabel* m_header_description = nullptr;
     ResizeFitDispatcher* m_resize_fits = nullptr;
+    QSize m_fitted_size;
+    bool m_frame_fit_pending = true;
+    QScrollArea* m_sidebar_scroll = nullptr;
+    QWidget* m_sidebar_status = nullptr;
+    bool m_sidebar_compact = false;
+    int m_sidebar_full_height = 0;
 
     CompareMode m_compare_mode = CompareMode::Live;
     PageContext m_context{*this};

@@ -231,7 +231,11 @@ QWidget* VerifyPage::build_inputs_panel(QWidget* parent) {
         }
         browse = make_button(u"Browse"_s, group);
         browse->setAccessibleName(u"Browse for "_s + title);
-        column->addWidget(new PathInputRow(edit, browse, group));
+        // The two groups sit side by side on wide windows, so each row keeps its button beside the field down
+        // to a half-width group, as the Check and Compare rows do.
+        auto* row = new PathInputRow(edit, browse, group);
+        row->set_compact_browse(true);
+        column->addWidget(row);
         return group;
     };
     QWidget* folder_group =

@@ -75,6 +75,14 @@ void set_height_if_changed(QLabel* label, int height) {
 
 } // namespace
 
+int balanced_columns(int cards, int fitting) {
+    if (cards <= 0 || fitting <= 0) {
+        return 1;
+    }
+    const int rows = (cards + fitting - 1) / fitting;
+    return (cards + rows - 1) / rows;
+}
+
 MetricCardsLayout::MetricCardsLayout(int minimum_card_width, int minimum_label_lines, QWidget* parent,
                                      int spacing)
     : WrappingLayout(parent, spacing)
@@ -101,7 +109,8 @@ int MetricCardsLayout::arrange(const QRect& rect, bool apply) const {
         return needed_height(rect, area.top(), false);
     }
     common = std::max(1, std::min(common, area.width()));
-    const int columns = std::max(1, (area.width() + gap) / (common + gap));
+    const int columns =
+        balanced_columns(static_cast<int>(cards.size()), std::max(1, (area.width() + gap) / (common + gap)));
 
     int y = area.top();
     int bottom = y;

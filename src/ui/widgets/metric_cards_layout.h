@@ -4,8 +4,14 @@
 
 namespace norvale {
 
-// Lays tiny metric cards in columns of one common width so that they line up, and gives every card of a
-// row the same label and value heights. A card's title wraps only between words; a value never wraps.
+// The columns for `cards` cards when `fitting` fit side by side: as few rows as `fitting` allows, with
+// the cards shared as evenly as possible among them, so no card sits alone on a last row (6 cards where 5
+// fit: 3 + 3; 7 where 5 fit: 4 + 3).
+int balanced_columns(int cards, int fitting);
+
+// Lays tiny metric cards in columns of one common width so that they line up (balanced_columns of them),
+// and gives every card of a row the same label and value heights. A card's title wraps only between
+// words; a value never wraps.
 class MetricCardsLayout final : public WrappingLayout {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(MetricCardsLayout)

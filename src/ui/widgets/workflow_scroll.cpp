@@ -84,6 +84,17 @@ void prepare_table(QTableView* table) {
     }
 }
 
+QList<QScrollArea*> scroll_areas_under(QWidget* root) {
+    if (root == nullptr) {
+        return {};
+    }
+    QList<QScrollArea*> areas = root->findChildren<QScrollArea*>();
+    if (auto* self = qobject_cast<QScrollArea*>(root)) {
+        areas.prepend(self);
+    }
+    return areas;
+}
+
 } // namespace
 
 void configure_workflow_scroll(QScrollArea* scroll) {
@@ -110,15 +121,14 @@ void configure_workflow_scroll(QScrollArea* scroll) {
 }
 
 void reset_horizontal_scroll(QWidget* root) {
-    if (root == nullptr) {
-        return;
-    }
-    QList<QScrollArea*> areas = root->findChildren<QScrollArea*>();
-    if (auto* self = qobject_cast<QScrollArea*>(root)) {
-        areas.prepend(self);
-    }
-    for (QScrollArea* area : areas) {
+    for (QScrollArea* area : scroll_areas_under(root)) {
         area->horizontalScrollBar()->setValue(0);
+    }
+}
+
+void scroll_to_top(QWidget* root) {
+    for (QScrollArea* area : scroll_areas_under(root)) {
+        area->verticalScrollBar()->setValue(0);
     }
 }
 

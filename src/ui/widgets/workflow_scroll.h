@@ -14,4 +14,8 @@ void configure_workflow_scroll(QScrollArea* scroll);
 // page is never shown scrolled sideways.
 void reset_horizontal_scroll(QWidget* root);
 
+// Scrolls every scroll area under `root` (and `root` itself when it is one) back to its top, so a page the
+// user arrives at shows its heading.
+void scroll_to_top(QWidget* root);
+
 } // namespace norvale

@@ -9,6 +9,7 @@
 #include "ui/widgets/recent_paths.h"
 #include "ui/widgets/table_actions.h"
 #include "ui/widgets/table_fit.h"
+#include "ui/widgets/eliding_button.h"
 #include "ui/widgets/tiny_metric_card.h"
 #include "workflows/recent_history_store.h"
 
@@ -499,6 +500,22 @@ void TestCheckPage::compact_layout_moves_the_run_controls() {
     QTRY_VERIFY(!h.page->is_compact_layout());
     QVERIFY(h.find<QWidget>(u"checkActionStep"_s)->isAncestorOf(run));
     QVERIFY(h.button(u"checkManageProfilesButton"_s)->isVisibleTo(h.page));
+
+    // The profile selector takes the room of its row: the prompt shows whole at either width, and a name
+    // longer than the row is cut, with the whole name kept.
+    auto* selector = h.find<norvale::ElidingButton>(u"checkProfileSelector"_s);
+    for (const int width : {1366, 900}) {
+        h.window.resize(width, 768);
+        QTRY_VERIFY2(!selector->is_elided(), qPrintable(selector->text()));
+        QVERIFY(selector->text().startsWith(u"Choose a profile."_s));
+    }
+    const QString long_name =
+        u"Quarterly delivery of the scanned archive for the regional office "_s.repeated(3);
+    selector->set_full_text(long_name, u" v"_s);
+    QVERIFY(selector->is_elided());
+    QVERIFY(selector->text().endsWith(u"\u2026 v"_s));
+    QCOMPARE(selector->full_text(), long_name);
+    QVERIFY(selector->sizeHint().width() > selector->width());
 }
 
 void TestCheckPage::model_sorts_by_column_data() {

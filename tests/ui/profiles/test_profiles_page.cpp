@@ -24,6 +24,8 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyleOptionViewItem>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -133,6 +135,7 @@ private slots:
     void editor_test_request_data();
     void editor_test_request();
     void editors_opened_from_the_check_page_return_there();
+    void library_items_and_template_columns_fit_a_narrow_window();
 };
 
 void TestProfilesPage::library_lists_each_file_once_with_origin() {
@@ -678,6 +681,43 @@ void TestProfilesPage::editors_opened_from_the_check_page_return_there() {
     QVERIFY(h.page->active_editor() != nullptr);
     h.page->active_editor()->done(QDialog::Rejected);
     QCOMPARE(h.window->current_page_index(), int(MainWindow::ProfilesPage));
+void TestProfilesPage::library_items_and_template_columns_fit_a_narrow_window() {
+    Harness h;
+    const QString purpose =
+        u"Checks a hand-over to a client for executable content, empty or duplicate files and "
+        u"file names that not every system accepts."_s;
+    h.add_profile(u"client.json"_s, make_profile(u"client"_s, u"Client delivery"_s, purpose));
+    h.add_profile(u"other.json"_s, make_profile(u"other"_s, u"Other delivery"_s, purpose));
+    h.open();
+    h.window->resize(1000, 650);
+    h.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
+    QListWidget* list = h.list();
+    // Every line of every entry shows whole: the item is as tall as its text wrapped where it is drawn.
+    const auto fits = [list](int row) {
+        QStyleOptionViewItem option;
+        option.initFrom(list);
+        option.state |= QStyle::State_Selected;
+        option.features = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
+        option.decorationSize = list->iconSize();
+        option.rect = list->visualItemRect(list->item(row));
+        const QRect text = list->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, list);
+        const int margin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, &option, list) + 1;
+        const QRect needed = list->fontMetrics().boundingRect(QRect(0, 0, text.width() - 2 * margin, 100000),
+                                                              Qt::TextWordWrap, list->item(row)->text());
+        return text.width() > 0 && needed.height() <= text.height();
+    };
+    for (int row = 0; row < list->count(); ++row) {
+        QCOMPARE(list->item(row)->text().count(u'\n'), 2); // name, purpose and origin lines
+        QTRY_VERIFY2(fits(row), qPrintable(list->item(row)->text()));
+    }
+
+    // The starter templates show both columns inside the table.
+    h.find<QTabWidget>(u"profilesTabs"_s)->setCurrentIndex(1);
+    auto* table = h.find<QTableWidget>(u"profileTable"_s);
+    QTRY_VERIFY(!table->isColumnHidden(1) && table->columnWidth(1) >= 100);
+    QVERIFY(table->columnWidth(0) + table->columnWidth(1) <= table->viewport()->width());
+    QCOMPARE(table->horizontalScrollBar()->value(), 0);
 }
 
 int main(int argc, char** argv) {

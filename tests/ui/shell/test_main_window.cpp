@@ -3,8 +3,10 @@
 #include "ui/check/check_page.h"
 #include "ui/scripted_dialogs.h"
 #include "ui/shell/main_window.h"
+#include "ui/shell/screen_fit.h"
 #include "ui/shell/selvane_application.h"
 #include "ui/shell/ui_error_code.h"
+#include "ui/theme/theme.h"
 #include "ui/verify/verify_page.h"
 #include "workflows/recent_history_store.h"
 
@@ -16,6 +18,9 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -175,8 +180,76 @@ private slots:
 
     void window_fits_the_screen() {
         MainWindow window;
-        const QSize available = window.screen()->availableGeometry().size();
-        QCOMPARE(window.size(), QSize(1280, 900).boundedTo(available));
+        const QRect available = window.screen()->availableGeometry();
+        // Before it is shown, the window leaves room for an estimated frame ...
+        const QMargins estimate = norvale::ESTIMATED_WINDOW_FRAME;
+        QVERIFY(window.height() + estimate.top() + estimate.bottom() <= available.height());
+        QVERIFY(window.width() + estimate.left() + estimate.right() <= available.width());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // ... and once shown, its whole frame lies on the screen.
+        QTRY_VERIFY(available.contains(window.frameGeometry()));
+        QVERIFY(window.minimumWidth() <= window.width() && window.minimumHeight() <= window.height());
+    }
+
+    void smallest_window_neither_scrolls_sideways_nor_cuts_the_sidebar() {
+        MainWindow window;
+        window.resize(norvale::MAIN_WINDOW_MINIMUM_SIZE);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* sidebar = window.findChild<QScrollArea*>(u"sidebarScroll"_s);
+        QVERIFY(sidebar);
+        // Every entry, the last one included, lies whole inside the sidebar's visible area.
+        QTRY_COMPARE(sidebar->verticalScrollBar()->maximum(), 0);
+        for (auto* button : window.findChildren<QPushButton*>(u"navButton"_s)) {
+            const QRect shown(button->mapTo(sidebar->viewport(), QPoint(0, 0)), button->size());
+            QVERIFY2(sidebar->viewport()->rect().contains(shown), qPrintable(button->accessibleName()));
+        }
+        for (const QString& entry : {u"Home"_s, u"Check Folder"_s, u"Verify Folder"_s,
+                                     u"Compare Live Folders"_s, u"Compare Saved Versions"_s, u"Profiles"_s}) {
+            QTest::mouseClick(nav_button(window, entry), Qt::LeftButton);
+            QWidget* page = window.page_widget(static_cast<MainWindow::Page>(window.current_page_index()));
+            QTest::qWait(50);
+            for (auto* area : page->findChildren<QScrollArea*>()) {
+                if (area->isVisible()) {
+                    QVERIFY2(area->horizontalScrollBar()->maximum() == 0,
+                             qPrintable(entry + u": "_s + area->objectName()));
+                }
+            }
+        }
+        // A taller window shows the full sidebar again.
+        window.resize(1000, 800);
+        QTRY_VERIFY(window.findChild<QWidget*>(u"sidebarStatusCard"_s)->isVisible());
+    }
+
+    void pages_reached_from_the_sidebar_show_their_heading() {
+        MainWindow window;
+        window.resize(900, 560);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        for (const auto& [entry, scroll_name] : {std::pair{u"Check Folder"_s, u"checkScroll"_s},
+                                                 std::pair{u"Verify Folder"_s, u"verifyScroll"_s},
+                                                 std::pair{u"Compare Live Folders"_s, u"compareScroll"_s},
+                                                 std::pair{u"Home"_s, u"homeScroll"_s}}) {
+            QTest::mouseClick(nav_button(window, entry), Qt::LeftButton);
+            auto* scroll = window.findChild<QScrollArea*>(scroll_name);
+            QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+            QTest::mouseClick(nav_button(window, u"Profiles"_s), Qt::LeftButton);
+            QTest::mouseClick(nav_button(window, entry), Qt::LeftButton);
+            QCOMPARE(scroll->verticalScrollBar()->value(), 0);
+        }
+        // Switching the Compare mode, from the sidebar or the page's tabs, starts the other mode at its
+        // heading.
+        auto* compare = window.findChild<QScrollArea*>(u"compareScroll"_s);
+        compare->verticalScrollBar()->setValue(compare->verticalScrollBar()->maximum());
+        QTest::mouseClick(nav_button(window, u"Compare Saved Versions"_s), Qt::LeftButton);
+        QCOMPARE(compare->verticalScrollBar()->value(), 0);
+        QTRY_VERIFY(compare->verticalScrollBar()->maximum() > 0);
+        compare->verticalScrollBar()->setValue(compare->verticalScrollBar()->maximum());
+        window.findChild<QTabWidget*>(u"compareModeTabs"_s)->setCurrentIndex(0);
+        QCOMPARE(window.compare_mode(), MainWindow::CompareMode::Live);
+        QCOMPARE(compare->verticalScrollBar()->value(), 0);
     }
 
     void idle_close_marks_clean_shutdown() {

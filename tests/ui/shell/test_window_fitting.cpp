@@ -21,6 +21,8 @@ using namespace norvale;
 
 using OptionalSize = std::optional<QSize>;
 Q_DECLARE_METATYPE(OptionalSize)
+using OptionalPoint = std::optional<QPoint>;
+Q_DECLARE_METATYPE(OptionalPoint)
 
 namespace {
 
@@ -86,6 +88,69 @@ private slots:
         QVERIFY(dialog.minimumWidth() <= applied.width());
         QVERIFY(dialog.minimumHeight() <= applied.height());
         QCOMPARE(fit_to_available_screen(nullptr, 500, 400, 300, 200), QSize(500, 400));
+    }
+
+    void window_frames_fit_data() {
+        QTest::addColumn<QSize>("preferred");
+        QTest::addColumn<QMargins>("frame");
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<OptionalPoint>("position");
+        QTest::addColumn<QRect>("placed");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QSize>("minimum");
+        // A 1366 x 768 laptop with a 40 px task bar: the frame, not only the client area, fits.
+        QTest::newRow("laptop, centred")
+            << QSize(1280, 900) << QMargins(8, 32, 8, 8) << QRect(0, 0, 1366, 728) << OptionalPoint()
+            << QRect(35, 0, 1296, 728) << QSize(1280, 688) << QSize(800, 520);
+        QTest::newRow("task bar on top")
+            << QSize(1280, 900) << QMargins(1, 30, 1, 1) << QRect(0, 40, 1366, 728) << OptionalPoint()
+            << QRect(42, 40, 1282, 728) << QSize(1280, 697) << QSize(800, 520);
+        QTest::newRow("room to spare keeps the place")
+            << QSize(1280, 900) << QMargins(8, 32, 8, 8) << QRect(0, 0, 2560, 1400)
+            << OptionalPoint(QPoint(100, 50)) << QRect(100, 50, 1296, 940) << QSize(1280, 900)
+            << QSize(800, 520);
+        QTest::newRow("moved back inside")
+            << QSize(1280, 900) << QMargins(8, 32, 8, 8) << QRect(0, 0, 1920, 1040)
+            << OptionalPoint(QPoint(1000, 600)) << QRect(624, 100, 1296, 940) << QSize(1280, 900)
+            << QSize(800, 520);
+        QTest::newRow("screen below the minimum")
+            << QSize(1280, 900) << QMargins(8, 32, 8, 8) << QRect(0, 0, 800, 600) << OptionalPoint()
+            << QRect(0, 0, 800, 600) << QSize(784, 560) << QSize(784, 520);
+    }
+    void window_frames_fit() {
+        QFETCH(QSize, preferred);
+        QFETCH(QMargins, frame);
+        QFETCH(QRect, available);
+        QFETCH(OptionalPoint, position);
+        QFETCH(QRect, placed);
+        QFETCH(QSize, size);
+        QFETCH(QSize, minimum);
+        const WindowFit fit = fit_window_to_available(preferred, QSize(800, 520), frame, available, position);
+        QCOMPARE(fit.frame, placed);
+        QCOMPARE(fit.size, size);
+        QCOMPARE(fit.minimum, minimum);
+        QVERIFY(available.contains(fit.frame));
+        QCOMPARE(fit.frame.size(),
+                 fit.size + QSize(frame.left() + frame.right(), frame.top() + frame.bottom()));
+    }
+
+    void shown_window_frame_fits_the_screen() {
+        QWidget window;
+        QVERIFY(!reported_frame_margins(&window).has_value());
+        const QRect available = window.screen()->availableGeometry();
+        // Before the window is shown its frame is estimated.
+        const QSize estimated = fit_window_frame_to_screen(&window, QSize(5000, 4000), QSize(300, 200));
+        QCOMPARE(estimated,
+                 available.size() - QSize(ESTIMATED_WINDOW_FRAME.left() + ESTIMATED_WINDOW_FRAME.right(),
+                                          ESTIMATED_WINDOW_FRAME.top() + ESTIMATED_WINDOW_FRAME.bottom()));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // Once shown, the real frame counts, and the whole window lies inside the available area.
+        fit_window_frame_to_screen(&window, QSize(5000, 4000), QSize(300, 200));
+        QTRY_VERIFY(available.contains(window.frameGeometry()));
+        if (const std::optional<QMargins> frame = reported_frame_margins(&window)) {
+            QCOMPARE(window.frameGeometry().size(), available.size());
+        }
     }
 
     void header_description_data() {
@@ -218,6 +283,15 @@ private slots:
         reset_horizontal_scroll(scroll);
         QCOMPARE(scroll->horizontalScrollBar()->value(), 0);
         reset_horizontal_scroll(nullptr);
+
+        wide->setMinimumSize(2000, 900);
+        QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        scroll->verticalScrollBar()->setValue(300);
+        scroll->horizontalScrollBar()->setValue(250);
+        scroll_to_top(&page);
+        QCOMPARE(scroll->verticalScrollBar()->value(), 0);
+        QCOMPARE(scroll->horizontalScrollBar()->value(), 250); // only the vertical position moves
+        scroll_to_top(nullptr);
     }
 
     void resize_fits_run_in_order_once_per_turn() {

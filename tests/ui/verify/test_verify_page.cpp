@@ -18,6 +18,7 @@
 #include "ui/widgets/recent_paths.h"
 #include "ui/widgets/table_actions.h"
 #include "ui/widgets/table_fit.h"
+#include "ui/widgets/path_input_row.h"
 #include "ui/widgets/tiny_metric_card.h"
 #include "workflows/help_topics.h"
 #include "workflows/recent_history_store.h"
@@ -777,6 +778,20 @@ void TestVerifyPage::layout_follows_window_width() {
     QTRY_VERIFY(h.page->record_field()->mapTo(h.page, QPoint()).y() >
                 h.page->folder_field()->mapTo(h.page, QPoint()).y());
     QVERIFY(h.page->folder_field()->height() >= h.page->folder_browse_button()->sizeHint().height());
+
+    // Side by side or stacked, each Browse button sits beside its field, on wide windows too.
+    for (const int width : {1366, 1280, 1100, 1000, 800}) {
+        h.window.resize(width, 700);
+        for (QWidget* browse : {static_cast<QWidget*>(h.page->folder_browse_button()),
+                                h.page->findChild<QWidget*>(u"verifyRecordBrowseButton"_s)}) {
+            QTRY_VERIFY2(!qobject_cast<norvale::PathInputRow*>(browse->parentWidget())->is_stacked(),
+                         qPrintable(QString::number(width)));
+        }
+        const QRect field(h.page->folder_field()->mapTo(h.page, QPoint()), h.page->folder_field()->size());
+        const QPoint browse = h.page->folder_browse_button()->mapTo(h.page, QPoint());
+        QVERIFY(browse.x() >= field.right());
+        QVERIFY(browse.y() < field.bottom());
+    }
 }
 
 int main(int argc, char** argv) {

@@ -162,6 +162,41 @@ private slots:
         QCOMPARE(height, cards[4]->geometry().bottom() + 1);
     }
 
+    void metric_cards_share_rows_evenly_data() {
+        QTest::addColumn<int>("cards");
+        QTest::addColumn<int>("fitting");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("six where five fit: three and three") << 6 << 5 << 3;
+        QTest::newRow("six where four fit") << 6 << 4 << 3;
+        QTest::newRow("six in one row") << 6 << 6 << 6;
+        QTest::newRow("six where two fit") << 6 << 2 << 2;
+        QTest::newRow("seven where five fit: four and three") << 7 << 5 << 4;
+        QTest::newRow("five where three fit") << 5 << 3 << 3;
+        QTest::newRow("one") << 1 << 4 << 1;
+        QTest::newRow("nothing fits") << 3 << 0 << 1;
+    }
+    void metric_cards_share_rows_evenly() {
+        QFETCH(int, cards);
+        QFETCH(int, fitting);
+        QFETCH(int, columns);
+        QCOMPARE(balanced_columns(cards, fitting), columns);
+
+        // In the layout: six cards where five would fit sit three and three, none alone on a row.
+        QWidget host;
+        auto* layout = new MetricCardsLayout(100, 1, &host);
+        QList<TinyMetricCard*> placed;
+        for (int i = 0; i < 6; ++i) {
+            placed << build_tiny_metric_card(u"Card"_s, u"0"_s, u"neutral"_s, &host);
+            layout->addWidget(placed.back());
+        }
+        const int width = 5 * 100 + 4 * 8 + 50; // room for five, not six
+        layout->setGeometry(QRect(0, 0, width, layout->heightForWidth(width)));
+        QCOMPARE(placed[2]->y(), placed[0]->y());
+        QVERIFY(placed[3]->y() > placed[0]->y());
+        QCOMPARE(placed[3]->x(), placed[0]->x());
+        QCOMPARE(placed[5]->y(), placed[3]->y());
+    }
+
     void metric_cards_line_up_and_never_split_words_or_values() {
         QWidget host;
         auto* layout = new MetricCardsLayout(136, 1, &host);

@@ -215,6 +215,7 @@ void GuidedProfileDialog::rebuild_layout() {
     connect(m_category_list, &QListWidget::currentRowChanged, this, &GuidedProfileDialog::refresh_question);
     refresh_question();
     setStyleSheet(styleSheet() + themed_sheet(GUIDED_SHEET));
+    fit_category_list(); // the friendly names are longer than the editor's
 }
 
 QWidget* GuidedProfileDialog::build_name_page() {

@@ -75,6 +75,8 @@ const std::array<RuleCategory, 8> CATEGORY_HELP_TEXT{{
 namespace {
 
 constexpr int PURPOSE_MAX_LINES = 200;
+// The category list is never narrower than this, whatever its names.
+constexpr int MINIMUM_CATEGORY_LIST_WIDTH = 150;
 
 const QString WINDOW_TITLE = u"Profile Editor"_s;
 const QString DIRTY_TEST_TEXT = u"Profile values changed after Test Profile completed. The earlier result is "
@@ -198,6 +200,7 @@ ProfileEditorDialog::ProfileEditorDialog(ProfileEditorOptions options, QWidget* 
     build_ui();
     fix_input_widths();
     setStyleSheet(editor_style_sheet());
+    fit_category_list();
     apply_responsive_margins();
     connect_dirty_signals();
     log_lifecycle(u"Profile editor widgets created"_s, u"profile_editor_widgets_created"_s);
@@ -357,12 +360,10 @@ void ProfileEditorDialog::build_ui() {
     m_category_list = new QListWidget(m_rules_shell);
     m_category_list->setObjectName(u"ruleCategories"_s);
     m_category_list->setAccessibleName(u"Profile rule categories"_s);
-    m_category_list->setMinimumWidth(150);
-    m_category_list->setMaximumWidth(170);
     m_category_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     for (const RuleCategory& category : CATEGORY_HELP_TEXT) {
         auto* item = new QListWidgetItem(qs(category.name), m_category_list);
-        item->setToolTip(qs(category.name)); // the narrow column may elide the longer names
+        item->setToolTip(qs(category.name));
     }
     shell_layout->addWidget(m_category_list);
 
@@ -687,6 +688,27 @@ void ProfileEditorDialog::select_category(int index) {
     if (m_category_list->currentRow() != index) {
         m_category_list->setCurrentRow(index);
     }
+}
+
+void ProfileEditorDialog::fit_category_list() {
+    QListWidget* list = m_category_list;
+    list->ensurePolished();
+    // The selected name is drawn bold (see the sheet), so every name gets the room of its bold form.
+    QFont bold = list->font();
+    bold.setWeight(QFont::Bold);
+    const QFontMetrics regular_metrics(list->font());
+    const QFontMetrics bold_metrics(bold);
+    int bold_extra = 0;
+    for (int row = 0; row < list->count(); ++row) {
+        const QString text = list->item(row)->text();
+        bold_extra = std::max(bold_extra,
+                              bold_metrics.horizontalAdvance(text) - regular_metrics.horizontalAdvance(text));
+    }
+    // The widest item as the style draws it (with the sheet's margins and padding), the frame, and room for
+    // the vertical scroll bar a short dialog shows.
+    const int width = list->sizeHintForColumn(0) + bold_extra + 2 * list->frameWidth() +
+                      list->verticalScrollBar()->sizeHint().width();
+    list->setFixedWidth(std::max(MINIMUM_CATEGORY_LIST_WIDTH, width));
 }
 
 void ProfileEditorDialog::schedule_refit() {

@@ -119,6 +119,9 @@ protected:
     // Switches the save dialog's fallback to "{id}.json" in the user profiles folder.
     void _set_creation_flow(bool creation_flow) { m_creation_flow = creation_flow; }
     DialogResponder& _dialogs() const;
+    // Makes the category list exactly as wide as its longest name needs, so no name is cut; call again after
+    // renaming the categories or changing the style sheet.
+    void fit_category_list();
 
     // Pieces a derived dialog re-parents or re-labels.
     QVBoxLayout* m_root_layout = nullptr;

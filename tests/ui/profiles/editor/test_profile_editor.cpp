@@ -23,6 +23,7 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QStyleOptionViewItem>
 #include <QToolButton>
 #include <QtTest>
 
@@ -740,6 +741,23 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&editor));
         auto* categories = fx.find<QListWidget>(u"ruleCategories"_s);
         auto* scroll = fx.find<QScrollArea>(u"ruleContentScroll"_s);
+        // Every category name shows whole, even in the bold of the selected entry.
+        for (int row = 0; row < categories->count(); ++row) {
+            QStyleOptionViewItem option;
+            option.initFrom(categories);
+            option.state |= QStyle::State_Selected;
+            option.features = QStyleOptionViewItem::HasDisplay;
+            option.rect = categories->visualItemRect(categories->item(row));
+            const QRect text =
+                categories->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, categories);
+            const int margin =
+                categories->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, &option, categories) + 1;
+            QFont bold = categories->font();
+            bold.setWeight(QFont::Bold);
+            const QString name = categories->item(row)->text();
+            QVERIFY2(QFontMetrics(bold).horizontalAdvance(name) <= text.width() - 2 * margin,
+                     qPrintable(name));
+        }
         for (auto* disclosure : editor.findChildren<QToolButton*>()) {
             disclosure->setChecked(true);
         }
