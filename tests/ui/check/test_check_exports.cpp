@@ -580,6 +580,8 @@ void TestCheckExports::save_record_keeps_the_window_responsive_and_cancels_clean
              QStringList{u"pkg.json"_s});
     QVERIFY(h.button(u"saveRecordButton"_s)->isEnabled());
     QCOMPARE(norvale::current_operation(), u"None"_s);
+}
+
 void TestCheckExports::export_complete_opens_or_shows_the_file_data() {
     QTest::addColumn<QString>("answer");
     QTest::addColumn<bool>("desktop_fails");

@@ -681,6 +681,8 @@ void TestProfilesPage::editors_opened_from_the_check_page_return_there() {
     QVERIFY(h.page->active_editor() != nullptr);
     h.page->active_editor()->done(QDialog::Rejected);
     QCOMPARE(h.window->current_page_index(), int(MainWindow::ProfilesPage));
+}
+
 void TestProfilesPage::library_items_and_template_columns_fit_a_narrow_window() {
     Harness h;
     const QString purpose =
