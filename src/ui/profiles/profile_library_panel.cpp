@@ -34,25 +34,31 @@ struct ItemTextRoom {
 };
 
 ItemTextRoom item_text_room(QListWidget* list, int width) {
-    constexpr int TALL = 1000;
     QStyleOptionViewItem option;
     option.initFrom(list);
     option.font = list->font();
-    option.features = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration |
-                      QStyleOptionViewItem::WrapText;
+    option.features = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
     option.decorationSize = list->iconSize();
     option.decorationPosition = QStyleOptionViewItem::Left;
     option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
-    option.rect = QRect(0, 0, width, TALL);
-    const int text_margin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, &option, list) + 1;
+    option.rect = QRect(0, 0, width, list->fontMetrics().height() * 4);
+    const QStyle* style = list->style();
+    const int text_margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, &option, list) + 1;
+    const int line = std::max(list->fontMetrics().height(), list->iconSize().height());
     ItemTextRoom room{width, 0};
     for (const bool selected : {false, true}) {
         option.state.setFlag(QStyle::State_Selected, selected);
-        const QRect text = list->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, list);
+        // A line wider than any row takes all the room the style leaves for text.
+        option.text = QString(width, u'x');
+        const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &option, list);
         room.width = std::min(room.width, text.width() - 2 * text_margin);
-        room.chrome = std::max(room.chrome, TALL - text.height());
+        // One short line: what the item adds around its text.
+        option.text = u"x"_s;
+        const QSize one_line = style->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), list);
+        room.chrome = std::max(room.chrome, one_line.height() - line);
     }
     room.width = std::max(40, room.width);
+    room.chrome = std::max(0, room.chrome);
     return room;
 }
 

@@ -97,10 +97,8 @@ StarterTemplatesPanel::StarterTemplatesPanel(BackgroundOperations& operations, Q
     m_table->setWordWrap(true);
     m_table->verticalHeader()->setVisible(false);
     m_table->verticalHeader()->setDefaultSectionSize(40);
-    // "Best For" takes the width the name leaves, so both columns show; a table too narrow even for that
-    // scrolls sideways rather than hiding the column.
     m_table->horizontalHeader()->setStretchLastSection(true);
-    m_table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    // A table too narrow even for its two columns scrolls sideways rather than hiding one.
     m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_table->setAccessibleName(u"Starter templates"_s);
     m_table->setColumnHidden(2, true);
@@ -335,6 +333,11 @@ void StarterTemplatesPanel::arrange(bool narrow, bool resize_sides, int availabl
     m_table->setColumnHidden(1, narrow);
     m_table->setColumnHidden(2, true);
     m_table->setColumnHidden(3, true);
+    // Wide, "Best For" takes the width the name leaves (the page's scroll set-up gave it a fixed width, which
+    // the stretched last section would keep); narrow, the name column alone fills the table.
+    QHeaderView* header = m_table->horizontalHeader();
+    header->setStretchLastSection(narrow);
+    header->setSectionResizeMode(1, narrow ? QHeaderView::Interactive : QHeaderView::Stretch);
     if (!narrow) {
         m_table->setColumnWidth(0, std::max(110, m_table->viewport()->width() * 4 / 10));
     }

@@ -250,8 +250,8 @@ void MainWindow::fit_sidebar() {
         m_sidebar_full_height =
             sidebar->hasHeightForWidth() ? sidebar->heightForWidth(width) : sidebar->sizeHint().height();
     }
-    // Compact when the full sidebar does not fit: lower entries, closer together, without the status card.
-    // Still too short, it scrolls.
+    // Compact when the full sidebar does not fit: lower entries, closer together, without the section
+    // headings and the status card. Still too short, it scrolls.
     const bool compact = m_sidebar_full_height > room;
     if (compact == m_sidebar_compact) {
         return;
@@ -260,7 +260,9 @@ void MainWindow::fit_sidebar() {
     for (auto* button : sidebar->findChildren<QPushButton*>(u"navButton"_s)) {
         button->setMinimumHeight(compact ? COMPACT_NAV_BUTTON_HEIGHT : NAV_BUTTON_HEIGHT);
     }
-    m_sidebar_status->setVisible(!compact);
+    for (QWidget* extra : m_sidebar_extras) {
+        extra->setVisible(!compact);
+    }
     const int margin = compact ? 8 : 12;
     sidebar->layout()->setContentsMargins(margin, margin, margin, margin);
     sidebar->layout()->setSpacing(compact ? 2 : 4);
@@ -287,6 +289,7 @@ QWidget* MainWindow::build_sidebar() {
         auto* label = make_label(text, u"sidebarSectionHeading"_s, sidebar);
         label->setWordWrap(true);
         layout->addWidget(label);
+        m_sidebar_extras.push_back(label);
     };
     add_nav_button(layout, u"Home"_s, u"Home"_s, u"home"_s, u"blue"_s, HomePage, std::nullopt);
     heading(u"Workflows"_s);
@@ -325,7 +328,7 @@ QWidget* MainWindow::build_sidebar() {
 
     auto* card = new QFrame(sidebar);
     card->setObjectName(u"sidebarStatusCard"_s);
-    m_sidebar_status = card;
+    m_sidebar_extras.push_back(card);
     auto* card_layout = new QHBoxLayout(card);
     card_layout->setContentsMargins(10, 8, 10, 8);
     card_layout->setSpacing(8);

@@ -121,7 +121,7 @@ private:
     QSize m_fitted_size;
     bool m_frame_fit_pending = true;
     QScrollArea* m_sidebar_scroll = nullptr;
-    QWidget* m_sidebar_status = nullptr;
+    std::vector<QWidget*> m_sidebar_extras; // the section headings and the status card
     bool m_sidebar_compact = false;
     int m_sidebar_full_height = 0;
 

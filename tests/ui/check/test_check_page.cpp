@@ -509,6 +509,11 @@ void TestCheckPage::compact_layout_moves_the_run_controls() {
         QTRY_VERIFY2(!selector->is_elided(), qPrintable(selector->text()));
         QVERIFY(selector->text().startsWith(u"Choose a profile."_s));
     }
+    // A name longer than the old fixed width gets the room the row has.
+    h.window.resize(1366, 768);
+    QTRY_VERIFY(!h.page->is_compact_layout());
+    selector->set_full_text(u"Client delivery for the regional archive"_s, u" v"_s);
+    QTRY_VERIFY2(!selector->is_elided(), qPrintable(selector->text()));
     const QString long_name =
         u"Quarterly delivery of the scanned archive for the regional office "_s.repeated(3);
     selector->set_full_text(long_name, u" v"_s);

@@ -695,19 +695,22 @@ void TestProfilesPage::library_items_and_template_columns_fit_a_narrow_window() 
     h.window->show();
     QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
     QListWidget* list = h.list();
-    // Every line of every entry shows whole: the item is as tall as its text wrapped where it is drawn.
+    // Every line of every entry shows whole: where the list draws an item, its text gets as much height as
+    // it takes when nothing bounds it.
     const auto fits = [list](int row) {
         QStyleOptionViewItem option;
         option.initFrom(list);
         option.state |= QStyle::State_Selected;
-        option.features = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
+        option.features = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration |
+                          QStyleOptionViewItem::WrapText;
         option.decorationSize = list->iconSize();
+        option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+        option.text = list->item(row)->text();
         option.rect = list->visualItemRect(list->item(row));
-        const QRect text = list->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, list);
-        const int margin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, &option, list) + 1;
-        const QRect needed = list->fontMetrics().boundingRect(QRect(0, 0, text.width() - 2 * margin, 100000),
-                                                              Qt::TextWordWrap, list->item(row)->text());
-        return text.width() > 0 && needed.height() <= text.height();
+        const QRect shown = list->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, list);
+        option.rect.setHeight(100000);
+        const QRect unbounded = list->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, list);
+        return shown.width() > 0 && shown.height() >= unbounded.height();
     };
     for (int row = 0; row < list->count(); ++row) {
         QCOMPARE(list->item(row)->text().count(u'\n'), 2); // name, purpose and origin lines
@@ -718,7 +721,7 @@ void TestProfilesPage::library_items_and_template_columns_fit_a_narrow_window() 
     h.find<QTabWidget>(u"profilesTabs"_s)->setCurrentIndex(1);
     auto* table = h.find<QTableWidget>(u"profileTable"_s);
     QTRY_VERIFY(!table->isColumnHidden(1) && table->columnWidth(1) >= 100);
-    QVERIFY(table->columnWidth(0) + table->columnWidth(1) <= table->viewport()->width());
+    QTRY_VERIFY(table->columnWidth(0) + table->columnWidth(1) <= table->viewport()->width());
     QCOMPARE(table->horizontalScrollBar()->value(), 0);
 }
 

@@ -194,9 +194,13 @@ private slots:
 
     void smallest_window_neither_scrolls_sideways_nor_cuts_the_sidebar() {
         MainWindow window;
+        // A retained result fills Home's result history, whose note once widened the page.
+        window.history().remember_recent_check_setup(u"/data/delivery"_s, u"/data/profile.json"_s,
+                                                     u"2026-01-02T10:00:00Z"_s, u"FAIL"_s);
         window.resize(norvale::MAIN_WINDOW_MINIMUM_SIZE);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(window.findChild<QWidget*>(u"homeRecentResultsTable"_s)->isVisible());
         auto* sidebar = window.findChild<QScrollArea*>(u"sidebarScroll"_s);
         QVERIFY(sidebar);
         // Every entry, the last one included, lies whole inside the sidebar's visible area.

@@ -741,22 +741,24 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&editor));
         auto* categories = fx.find<QListWidget>(u"ruleCategories"_s);
         auto* scroll = fx.find<QScrollArea>(u"ruleContentScroll"_s);
-        // Every category name shows whole, even in the bold of the selected entry.
+        // Every category name shows whole, even in the bold of the selected entry: where the list draws it,
+        // it is as wide as it is when nothing bounds it.
         for (int row = 0; row < categories->count(); ++row) {
             QStyleOptionViewItem option;
             option.initFrom(categories);
             option.state |= QStyle::State_Selected;
             option.features = QStyleOptionViewItem::HasDisplay;
+            option.font = categories->font();
+            option.font.setWeight(QFont::Bold);
+            option.text = categories->item(row)->text();
             option.rect = categories->visualItemRect(categories->item(row));
-            const QRect text =
+            option.rect.setWidth(categories->viewport()->width());
+            const QRect shown =
                 categories->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, categories);
-            const int margin =
-                categories->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, &option, categories) + 1;
-            QFont bold = categories->font();
-            bold.setWeight(QFont::Bold);
-            const QString name = categories->item(row)->text();
-            QVERIFY2(QFontMetrics(bold).horizontalAdvance(name) <= text.width() - 2 * margin,
-                     qPrintable(name));
+            option.rect.setWidth(100000);
+            const QRect whole =
+                categories->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, categories);
+            QVERIFY2(shown.width() >= whole.width(), qPrintable(option.text));
         }
         for (auto* disclosure : editor.findChildren<QToolButton*>()) {
             disclosure->setChecked(true);
