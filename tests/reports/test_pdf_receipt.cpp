@@ -297,7 +297,7 @@ private slots:
         const QString text = lines.simplified();
         QVERIFY(text.contains(u"1. [FAIL] <b>Bold</b> & more Affected path a&b/<c>.txt"_s));
         QCOMPARE(text.count(u"subjective content quality"_s, Qt::CaseInsensitive), 1);
-        QVERIFY(text.contains(u"workflow is also used. - It does not check <colour> & fonts. Read-Only"_s));
+        QVERIFY(text.contains(u"also made and verified. - It does not check <colour> & fonts. Read-Only"_s));
     }
 
     void document_information_and_page_size() {

@@ -573,7 +573,7 @@ void TestCheckExports::save_record_keeps_the_window_responsive_and_cancels_clean
     h.button(u"cancelCheckButton"_s)->click();
     QVERIFY(h.wait_for_record());
     QVERIFY(h.take_errors().isEmpty());
-    QCOMPARE(h.dialogs->information_requests.size(), std::size_t(1)); // only the first save's
+    QCOMPARE(h.dialogs->action_requests.size(), std::size_t(1)); // only the first save's
     QCOMPARE(h.window.operations().progress().status_text(),
              u"Save Record cancelled. No saved record was written."_s);
     QCOMPARE(QDir(fx.tree.path(u"out"_s)).entryList(QDir::Files | QDir::Hidden | QDir::System),

@@ -622,7 +622,7 @@ void TestCheckPage::findings_copy_export_and_show_in_folder() {
     QVERIFY2(lines[1].startsWith(u"FAIL,"_s) && lines[1].contains(u",sub/draft.tmp,"_s),
              qPrintable(lines[1]));
     QVERIFY2(lines[2].contains(u",notes.tmp,"_s), qPrintable(lines[2]));
-    QCOMPARE(h.dialogs->information_requests.size(), std::size_t(1));
+    QCOMPARE(h.dialogs->action_requests.size(), std::size_t(1));
     // Never into the checked folder; nothing is written there.
     h.dialogs->save_file_answers.push_back(fx.tree.path(u"pkg/visible.csv"_s));
     menu_action(menu.get(), u"Export Visible Rows\u2026"_s)->trigger();

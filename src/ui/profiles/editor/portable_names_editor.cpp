@@ -19,7 +19,7 @@ PortableNamesEditor::PortableNamesEditor(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    m_enabled = new QCheckBox(u"Report names that other systems will not accept"_s, this);
+    m_enabled = new QCheckBox(u"Report names other systems refuse"_s, this);
     m_enabled->setObjectName(u"portableNamesEnabledToggle"_s);
     layout->addWidget(m_enabled);
     layout->addWidget(make_guidance_label(
@@ -39,9 +39,9 @@ PortableNamesEditor::PortableNamesEditor(QWidget* parent)
     auto* form = new QFormLayout(form_host);
     form->setContentsMargins(0, 4, 0, 0);
     m_max_path_length = make_spin(u"portableMaxPathLengthSpin"_s, 1, 32767, nullptr);
-    form->addRow(make_field_label(u"Longest path for Windows (characters)"_s, nullptr), m_max_path_length);
+    form->addRow(make_field_label(u"Longest Windows path"_s, nullptr), m_max_path_length);
     layout->addWidget(form_host);
-    m_require_nfc = new QCheckBox(u"Names must use composed accents (NFC), as some archives require"_s, this);
+    m_require_nfc = new QCheckBox(u"Require composed accents (NFC)"_s, this);
     m_require_nfc->setObjectName(u"portableRequireNfcToggle"_s);
     layout->addWidget(m_require_nfc);
     connect(m_enabled, &QCheckBox::toggled, this, &PortableNamesEditor::refresh_enabled_states);
