@@ -100,7 +100,7 @@ ToneTint tone_tint(const QString& tone) {
 
 // Compares like paths: case is folded only where the file system ignores it.
 QString normalized_input_path(const QString& path) {
-    const QString resolved = resolved_user_path(path);
+    QString resolved = resolved_user_path(path);
 #ifdef Q_OS_WIN
     return resolved.toLower();
 #else
