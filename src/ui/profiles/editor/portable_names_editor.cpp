@@ -28,8 +28,11 @@ PortableNamesEditor::PortableNamesEditor(QWidget* parent)
         u"systems below. Nothing is renamed."_s));
     layout->addWidget(make_field_label(u"Where will the package go?"_s, this));
     for (const PortableTarget target : portable_targets()) {
+        // Names keep their own capitals ("macOS"); only the start of a plain phrase is raised.
         QString label = portable_target_label(target);
-        label[0] = label[0].toUpper();
+        if (target == PortableTarget::RemovableMedia) {
+            label[0] = label[0].toUpper();
+        }
         auto* box = new QCheckBox(label, this);
         box->setObjectName(u"portableTarget_"_s + portable_target_id(target));
         layout->addWidget(box);
