@@ -208,6 +208,7 @@ private slots:
 
     void at_most_fifty_findings_in_detail() {
         std::vector<AuditIssue> issues;
+        issues.reserve(51);
         for (int i = 0; i < 50; ++i) {
             issues.push_back(
                 finding(i % 2 ? Severity::WARN : Severity::FAIL, u"Finding %1"_s.arg(i, 2, 10, QChar(u'0'))));
@@ -233,6 +234,7 @@ private slots:
 
     void finding_blocks_are_never_divided_between_pages() {
         std::vector<AuditIssue> issues;
+        issues.reserve(30);
         for (int i = 0; i < 30; ++i) {
             issues.push_back(finding(Severity::FAIL, u"Finding %1"_s.arg(i, 2, 10, QChar(u'0'))));
         }

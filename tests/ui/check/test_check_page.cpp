@@ -29,7 +29,6 @@ using norvale::CheckPage;
 using norvale::FindingsModel;
 using norvale::IssueCode;
 using norvale::IssueFilter;
-using norvale::MainWindow;
 using norvale::OperationKind;
 using norvale::Severity;
 using norvale::test::CheckFixture;

@@ -49,7 +49,7 @@ struct CheckFixture {
         if (duplicates) {
             p.rules.duplicate_content = DuplicateContentProfileRule{.enabled = true, .chunk_size = 1 << 20};
         }
-        const QString path = tree.path(name);
+        QString path = tree.path(name);
         save_profile(p, path);
         return path;
     }

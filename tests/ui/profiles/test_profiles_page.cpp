@@ -39,9 +39,7 @@ using norvale::MainWindow;
 using norvale::PackageProfile;
 using norvale::ProfileEditorDialog;
 using norvale::ProfilesPage;
-using norvale::test::ScopedEnv;
 using norvale::test::ScriptedDialogResponder;
-using norvale::test::TempTree;
 using norvale::test::TempUserFolders;
 
 namespace {
@@ -77,7 +75,7 @@ struct Harness : TempUserFolders {
     ProfilesPage* page = nullptr;
 
     QString add_profile(const QString& file, const PackageProfile& profile, const QString& folder = {}) {
-        const QString path = QDir(folder.isEmpty() ? profiles_dir : folder).filePath(file);
+        QString path = QDir(folder.isEmpty() ? profiles_dir : folder).filePath(file);
         norvale::save_profile(profile, path);
         return path;
     }

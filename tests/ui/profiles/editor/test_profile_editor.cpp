@@ -232,7 +232,7 @@ private slots:
         expected.rules = all_rules_off();
         expected.rules.required_files = RequiredPathsProfileRule{true, {u"Docs\\Readme.txt"_s}, false};
         expected.rules.allowed_extensions = ExtensionsProfileRule{true, {u".PDF"_s, u".txt"_s}, false};
-        expected.rules.max_file_size = FileSizeProfileRule{true, 5 * 1048576};
+        expected.rules.max_file_size = FileSizeProfileRule{true, qint64{5} * 1048576};
         expected.rules.filename_validation->enabled = true;
         expected.rules.filename_validation->required_prefix = u"INV-"_s;
         expected.rules.sequence_validation =
