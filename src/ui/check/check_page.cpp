@@ -274,7 +274,7 @@ void CheckPage::install_findings_actions() {
     };
     new TableActions(
         m_context, m_findings->table(),
-        TableActionsSpec{u"check_findings.csv"_s,
+        TableActionsOptions{u"check_findings.csv"_s,
                          [this, examined_root](int row) -> std::optional<RowFile> {
                              const QString root = examined_root();
                              const auto& path = m_findings->model().finding_at(row).relative_path;

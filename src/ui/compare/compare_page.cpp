@@ -220,7 +220,7 @@ void ComparePage::install_changes_actions() {
         return result_inputs(*m_state.last_result);
     };
     new TableActions(m_context, m_changes->table(),
-                     TableActionsSpec{u"comparison_changes.csv"_s,
+                     TableActionsOptions{u"comparison_changes.csv"_s,
                                       [this, live_folders](int row) -> std::optional<RowFile> {
                                           // Saved records name files of folders this window never saw.
                                           const auto folders = live_folders();

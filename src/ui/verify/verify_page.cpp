@@ -504,7 +504,7 @@ void VerifyPage::install_findings_actions() {
         return m_last_result ? m_last_result->package_root : QString();
     };
     new TableActions(m_context, m_table,
-                     TableActionsSpec{u"verification_findings.csv"_s,
+                     TableActionsOptions{u"verification_findings.csv"_s,
                                       [this, verified_root](int row) -> std::optional<RowFile> {
                                           const QString root = verified_root();
                                           if (root.isEmpty()) {

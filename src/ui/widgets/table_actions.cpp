@@ -127,11 +127,11 @@ std::optional<QString> file_inside_root(const RowFile& file) {
     return resolved_absolute_path(candidate);
 }
 
-TableActions::TableActions(PageContext& context, QTableView* view, TableActionsSpec spec)
+TableActions::TableActions(PageContext& context, QTableView* view, TableActionsOptions options)
     : QObject(view)
     , m_context(context)
     , m_view(view)
-    , m_spec(std::move(spec)) {
+    , m_options(std::move(options)) {
     setObjectName(u"tableActions"_s);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -186,14 +186,15 @@ void TableActions::export_visible_rows() {
     const QStringList headers = shown_headers(m_view);
     const std::vector<QStringList> rows = shown_rows(m_view);
     const auto destination = choose_export_destination(
-        m_context, SaveExportDialog{u"Export Visible Rows"_s, m_spec.export_file_name,
+        m_context, SaveExportDialog{u"Export Visible Rows"_s, m_options.export_file_name,
                                     u"CSV Files (*.csv);;All Files (*)"_s, QString()});
     if (!destination) {
         return;
     }
     try {
         export_table_rows_csv(headers, rows, destination->path, destination->overwrite,
-                              m_spec.protected_folders ? m_spec.protected_folders() : std::vector<QString>{});
+                              m_options.protected_folders ? m_options.protected_folders()
+                                                          : std::vector<QString>{});
     } catch (const Error& error) {
         m_context.show_error(u"Export of the visible rows failed: "_s + error.message(),
                              std::current_exception());
@@ -205,10 +206,10 @@ void TableActions::export_visible_rows() {
 }
 
 std::optional<QString> TableActions::row_file_path(int row) const {
-    if (!m_spec.row_file || row < 0 || m_view->model() == nullptr || row >= m_view->model()->rowCount()) {
+    if (!m_options.row_file || row < 0 || m_view->model() == nullptr || row >= m_view->model()->rowCount()) {
         return std::nullopt;
     }
-    const std::optional<RowFile> file = m_spec.row_file(row);
+    const std::optional<RowFile> file = m_options.row_file(row);
     if (!file) {
         return std::nullopt;
     }

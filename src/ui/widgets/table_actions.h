@@ -23,7 +23,7 @@ struct RowFile {
 };
 
 // What a results table tells the shared table actions about its rows.
-struct TableActionsSpec {
+struct TableActionsOptions {
     // The name the save dialog of "Export Visible Rows…" suggests.
     QString export_file_name;
     // The file the shown row names, for "Show in Folder"; nothing for a row without one.
@@ -61,7 +61,7 @@ class TableActions final : public QObject {
 
 public:
     // Becomes a child of `view`, whose model must sort itself.
-    TableActions(PageContext& context, QTableView* view, TableActionsSpec spec);
+    TableActions(PageContext& context, QTableView* view, TableActionsOptions options);
 
     // The selected rows, in the shown order, under the header line; empty without a selection.
     QString selected_rows_text() const;
@@ -81,7 +81,7 @@ private:
 
     PageContext& m_context;
     QTableView* m_view;
-    TableActionsSpec m_spec;
+    TableActionsOptions m_options;
 };
 
 } // namespace norvale

@@ -2,14 +2,15 @@
 #include "integrity/manifest_format.h"
 #include "test_check_page_support.h"
 #include "ui/check/check_exports.h"
+#include "ui/recording_desktop.h"
 #include "ui/shell/desktop_services.h"
 #include "ui/shell/page_links.h"
 #include "ui/shell/selvane_application.h"
 #include "workflows/recent_history_store.h"
 
 #include <QAction>
-#include <QElapsedTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -19,6 +20,7 @@ using norvale::CheckExports;
 using norvale::DialogResponder;
 using norvale::test::CheckFixture;
 using norvale::test::CheckPageHarness;
+using norvale::test::RecordingDesktop;
 using norvale::test::ScriptedDialogResponder;
 
 namespace {
@@ -101,26 +103,6 @@ QStringList information_bodies(const ScriptedDialogResponder& dialogs) {
     }
     return bodies;
 }
-
-// Records what the window hands to the desktop; each request can be made to fail.
-class RecordingDesktop final : public norvale::DesktopServices {
-public:
-    std::optional<QString> failure;
-    QStringList opened;
-    QStringList revealed;
-
-    std::optional<QString> open_logs_folder() override { return failure; }
-    std::optional<QString> reveal_file(const QString& path) override {
-        revealed << path;
-        return failure;
-    }
-    std::optional<QString> open_file(const QString& path) override {
-        opened << path;
-        return failure;
-    }
-    std::optional<QString> open_mail_link(const QString&) override { return failure; }
-    bool copy_to_clipboard(const QString&) override { return !failure; }
-};
 
 } // namespace
 
