@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 using norvale::CheckExports;
@@ -513,8 +514,10 @@ void TestCheckExports::save_record_keeps_the_window_responsive_and_cancels_clean
     const QString saved = fx.tree.path(u"out/pkg.json"_s);
     h.dialogs->save_file_answers.push_back(saved);
     h.button(u"saveRecordButton"_s)->click();
-    // The click came back to the event loop while the hashing goes on.
+    // The click came back while the hashing goes on, and the event loop serves the window meanwhile.
     QVERIFY(h.record_in_flight());
+    bool served_while_hashing = false;
+    QTimer::singleShot(0, h.page, [&] { served_while_hashing = h.record_in_flight(); });
     const auto more = h.button(u"moreCheckExportsButton"_s)->menu()->actions();
     for (const QString& locked : {u"runCheckButton"_s, u"saveRecordButton"_s, u"saveCsvReportButton"_s,
                                   u"savePdfReceiptButton"_s, u"saveCheckHtmlReportButton"_s}) {
@@ -524,6 +527,7 @@ void TestCheckExports::save_record_keeps_the_window_responsive_and_cancels_clean
     QVERIFY(!more.at(0)->isEnabled() && !more.at(1)->isEnabled());
     QVERIFY(h.button(u"cancelCheckButton"_s)->isEnabled());
     QVERIFY(h.wait_for_record());
+    QVERIFY(served_while_hashing);
     QVERIFY(h.take_errors().isEmpty());
     QCOMPARE(norvale::load_manifest(saved).files.size(), std::size_t(2007));
     QCOMPARE(information_bodies(*h.dialogs),
