@@ -371,8 +371,9 @@ QPushButton { background: #122a42; border: 1px solid #2a4d70; border-radius: 8px
 QPushButton:hover { background: #173451; }
 QPushButton[role="secondary"] { background: #13283e; border-color: #2b4b67; color: #c7d8e8; }
 QPushButton[role="secondary"]:hover { background: #18344f; }
-QPushButton[role="primary"] { background: #1687ff; border-color: #41a1ff; color: #f7fbff; font-weight: 600; }
-QPushButton[role="primary"]:hover { background: #3099ff; }
+QPushButton[role="primary"] { background: @primary_button_background@; border-color: @primary_button_border@;
+    color: @primary_button_text@; font-weight: 600; }
+QPushButton[role="primary"]:hover { background: @primary_button_hover@; }
 QPushButton:disabled, QPushButton[role="secondary"]:disabled, QPushButton[role="primary"]:disabled {
     background: #172637; border-color: #2a3645; color: #6f7f8f; }
 

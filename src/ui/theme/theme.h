@@ -111,7 +111,7 @@ struct TolvernTheme {
     QString secondary_button_hover = QStringLiteral("#18344f");
     QString primary_button_background = QStringLiteral("#1687ff");
     QString primary_button_border = QStringLiteral("#41a1ff");
-    QString primary_button_text = QStringLiteral("#f7fbff");
+    QString primary_button_text = QStringLiteral("#071A27");
     QString primary_button_hover = QStringLiteral("#3099ff");
     QString danger_button_background = QStringLiteral("#3a232c");
     QString danger_button_border = QStringLiteral("#884858");

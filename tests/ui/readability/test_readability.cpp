@@ -7,6 +7,7 @@
 #include "text_contrast_probe.h"
 #include "ui/compare/compare_page.h"
 #include "ui/compare/comparison_results_dialog.h"
+#include "ui/help/action_dialog.h"
 #include "ui/help/help_about_dialog.h"
 #include "ui/help/settings_dialog.h"
 #include "ui/home/home_result_details_dialog.h"
@@ -36,6 +37,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
+#include <QSize>
 #include <QSpinBox>
 #include <QStyleOptionSpinBox>
 #include <QTabWidget>
@@ -350,6 +352,19 @@ void TestReadability::look_at_dialogs(MainWindow& window, const Packages& packag
                                       u"Audit report CSV exported successfully."_s);
     });
     close_dialogs(window);
+    {
+        // A question with every kind of action button: the main one, a plain one and a destructive one.
+        norvale::ActionDialogRequest request;
+        request.title = u"Unsaved Changes"_s;
+        request.heading = u"Save the changes to this profile?"_s;
+        request.body = u"The profile has changes that are not saved yet."_s;
+        request.actions = {{u"save"_s, u"Save"_s, norvale::ActionRole::Primary},
+                           {u"keep"_s, u"Keep Editing"_s, norvale::ActionRole::Secondary},
+                           {u"discard"_s, u"Discard"_s, norvale::ActionRole::Danger}};
+        norvale::TolvernActionDialog dialog(request, &window);
+        dialog.show();
+        look_at_dialog(&dialog, sweep, u"Question with actions"_s);
+    }
     sweep.look_at_popups(u"Settings"_s, [&] { norvale::open_settings_dialog(window.context()); });
     close_dialogs(window);
     sweep.look_at_popups(u"Help / About"_s, [&] { norvale::open_help_about_dialog(window.context()); });
@@ -439,7 +454,12 @@ void TestReadability::look_at_dialogs(MainWindow& window, const Packages& packag
 void TestReadability::every_surface_is_readable() {
     Packages packages;
     MainWindow window;
-    window.resize(1366, 768);
+    // READABILITY_SIZE=800x520 looks at the window at another size (with READABILITY_SHOTS, to see the fit).
+    QSize size(1366, 768);
+    if (const QStringList asked = qEnvironmentVariable("READABILITY_SIZE").split(u'x'); asked.size() == 2) {
+        size = QSize(asked.at(0).toInt(), asked.at(1).toInt()).expandedTo(window.minimumSize());
+    }
+    window.resize(size);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     ReadabilitySweep sweep;
