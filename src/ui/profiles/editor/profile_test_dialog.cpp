@@ -24,8 +24,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <filesystem>
-#include <limits>
 #include <memory>
 #include <utility>
 
@@ -359,13 +359,11 @@ void ProfileTestDialog::on_progress_changed(quint64 run_number, const WorkflowPr
     if (!detail.isEmpty()) {
         m_status->setText(detail);
     }
-    if (payload.determinate && payload.total > 0 && payload.current >= 0) {
-        // A bar counts in int; larger totals are shown to scale.
-        constexpr qint64 limit = std::numeric_limits<int>::max();
-        const qint64 divisor = payload.total > limit ? payload.total / limit + 1 : 1;
-        const qint64 current = std::min(payload.current, payload.total);
-        m_progress->setRange(0, static_cast<int>(payload.total / divisor));
-        m_progress->setValue(static_cast<int>(current / divisor));
+    if (payload.determinate && (payload.total > 0 || payload.counts_bytes())) {
+        // By bytes where the stage counts them, so a few large files still move the bar.
+        constexpr int steps = 1000;
+        m_progress->setRange(0, steps);
+        m_progress->setValue(static_cast<int>(std::lround(payload.fraction_done() * steps)));
     } else {
         m_progress->setRange(0, 0);
     }

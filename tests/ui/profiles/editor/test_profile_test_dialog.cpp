@@ -117,6 +117,7 @@ private slots:
     void browse_replaces_the_folder();
     void failure_is_reported_and_can_run_again();
     void cancel_test_discards_the_run();
+    void progress_follows_the_bytes_read();
     void folder_change_during_run_discards_its_results();
     void cancel_and_close_waits_for_the_worker();
 };
@@ -322,6 +323,35 @@ void TestProfileTestDialog::cancel_test_discards_the_run() {
     QVERIFY(!h.dialog->has_completed_result());
     QVERIFY(!cancel->isEnabled());
     h.verify_controls(false);
+}
+
+// Two large files: the bar moves while the first one is read, not only when it is done.
+void TestProfileTestDialog::progress_follows_the_bytes_read() {
+    TempTree tree;
+    Harness h(duplicates_profile(), write_slow_package(tree));
+    auto* relay = h.dialog->findChild<norvale::ProfileTestRelay*>();
+    QVERIFY(relay != nullptr);
+    h.run();
+    norvale::WorkflowProgress hashing;
+    hashing.stage_key = u"hash_duplicates"_s;
+    hashing.determinate = true;
+    hashing.current = 0;
+    hashing.total = 2;
+    hashing.bytes_done = qint64(1) << 30;
+    hashing.bytes_total = qint64(8) << 30;
+    emit relay->progress_changed(1, hashing);
+    auto* bar = h.find<QProgressBar>(u"profileTestProgress"_s);
+    QCOMPARE(double(bar->value()) / (bar->maximum() - bar->minimum()), 0.125);
+    // A stage without bytes goes by its units.
+    norvale::WorkflowProgress scanning;
+    scanning.stage_key = u"discover_files"_s;
+    scanning.determinate = true;
+    scanning.current = 1;
+    scanning.total = 4;
+    emit relay->progress_changed(1, scanning);
+    QCOMPARE(double(bar->value()) / (bar->maximum() - bar->minimum()), 0.25);
+    h.button(u"profileTestCancelButton"_s)->click();
+    QVERIFY(h.wait_idle());
 }
 
 void TestProfileTestDialog::folder_change_during_run_discards_its_results() {
