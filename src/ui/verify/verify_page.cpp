@@ -505,18 +505,18 @@ void VerifyPage::install_findings_actions() {
     };
     new TableActions(m_context, m_table,
                      TableActionsOptions{u"verification_findings.csv"_s,
-                                      [this, verified_root](int row) -> std::optional<RowFile> {
-                                          const QString root = verified_root();
-                                          if (root.isEmpty()) {
-                                              return std::nullopt;
-                                          }
-                                          return RowFile{root, m_table->findings()->row_at(row).file};
-                                      },
-                                      [verified_root] {
-                                          const QString root = verified_root();
-                                          return root.isEmpty() ? std::vector<QString>{}
-                                                                : std::vector<QString>{root};
-                                      }});
+                                         [this, verified_root](int row) -> std::optional<RowFile> {
+                                             const QString root = verified_root();
+                                             if (root.isEmpty()) {
+                                                 return std::nullopt;
+                                             }
+                                             return RowFile{root, m_table->findings()->row_at(row).file};
+                                         },
+                                         [verified_root] {
+                                             const QString root = verified_root();
+                                             return root.isEmpty() ? std::vector<QString>{}
+                                                                   : std::vector<QString>{root};
+                                         }});
 }
 
 void VerifyPage::accept_dropped_paths() {
@@ -990,127 +990,111 @@ QString VerifyPage::default_export_name(const ManifestWorkerResult& result, cons
     return folder + suffix;
 }
 
+std::optional<VerifyPage::ResultExport> VerifyPage::choose_result_export(const ResultExportDialog& dialog) {
+    m_context.operations().progress().set_owner(VERIFY_PROGRESS_OWNER);
+    if (!_has_current_verification_result()) {
+        m_context.show_error(
+            u"No completed, current verification result is available. Run Verify again before "_s +
+            dialog.saving_what + u"."_s);
+        return std::nullopt;
+    }
+    ManifestWorkerResultPtr result = m_last_result;
+    std::optional<ExportDestination> destination = choose_export_destination(
+        m_context,
+        SaveExportDialog{dialog.title, default_export_name(*result, dialog.name_suffix), dialog.filter, {}});
+    if (!destination) {
+        return std::nullopt;
+    }
+    if (!export_allowed(result)) {
+        m_context.show_error(u"Verification results changed while choosing a destination. Run Verify again "
+                             u"before "_s +
+                             dialog.saving_chosen + u"."_s);
+        return std::nullopt;
+    }
+    return ResultExport{std::move(result), std::move(*destination)};
+}
+
 void VerifyPage::_export_verify_csv() {
     if (m_context.operations().is_busy()) {
         return;
     }
-    m_context.operations().progress().set_owner(VERIFY_PROGRESS_OWNER);
     log_info(u"Verification CSV export requested"_s, u"verification_csv_export_requested"_s);
     update_current_operation(u"Save Verification CSV"_s);
     const auto reset_operation = qScopeGuard([] { update_current_operation(u"None"_s); });
-    if (!_has_current_verification_result()) {
-        m_context.show_error(
-            u"No completed, current verification result is available. Run Verify again before "
-            u"saving CSV."_s);
+    const std::optional<ResultExport> chosen =
+        choose_result_export({u"Save Verification CSV"_s, u"_verification.csv"_s,
+                              u"CSV Files (*.csv);;All Files (*)"_s, u"saving CSV"_s, u"saving CSV"_s});
+    if (!chosen) {
         return;
     }
-    const ManifestWorkerResultPtr result = m_last_result;
-    const std::optional<ExportDestination> destination = choose_export_destination(
-        m_context, SaveExportDialog{u"Save Verification CSV"_s,
-                                    default_export_name(*result, u"_verification.csv"_s),
-                                    u"CSV Files (*.csv);;All Files (*)"_s,
-                                    {}});
-    if (!destination) {
-        return;
-    }
-    if (!export_allowed(result)) {
-        m_context.show_error(u"Verification results changed while choosing a destination. Run Verify again "
-                             u"before saving CSV."_s);
-        return;
-    }
+    const ManifestWorkerResult& result = *chosen->result;
+    const ExportDestination& destination = chosen->destination;
     try {
-        export_verification_csv(result->verification, destination->path, destination->overwrite,
-                                result->package_root);
+        export_verification_csv(result.verification, destination.path, destination.overwrite,
+                                result.package_root);
     } catch (const VerificationCsvReportError& error) {
         m_context.show_error(u"Verification CSV export failed: "_s + error.message(),
                              std::current_exception());
         return;
     }
-    finish_export(m_context, destination->path, u"Verification CSV exported successfully."_s);
+    finish_export(m_context, destination.path, u"Verification CSV exported successfully."_s);
 }
 
 void VerifyPage::_export_verify_report_text() {
     if (m_context.operations().is_busy()) {
         return;
     }
-    m_context.operations().progress().set_owner(VERIFY_PROGRESS_OWNER);
     update_current_operation(u"Save Verification Report"_s);
     const auto reset_operation = qScopeGuard([] { update_current_operation(u"None"_s); });
-    if (!_has_current_verification_result()) {
-        m_context.show_error(
-            u"No completed, current verification result is available. Run Verify again before "
-            u"saving a text report."_s);
-        return;
-    }
-    const ManifestWorkerResultPtr result = m_last_result;
     const bool post_copy = last_mode() == POST_COPY_MODE;
-    const std::optional<ExportDestination> destination = choose_export_destination(
-        m_context, SaveExportDialog{u"Save Verification Report"_s,
-                                    default_export_name(*result, u"_verification_report.txt"_s),
-                                    u"Text Files (*.txt);;All Files (*)"_s,
-                                    {}});
-    if (!destination) {
+    const std::optional<ResultExport> chosen = choose_result_export(
+        {u"Save Verification Report"_s, u"_verification_report.txt"_s, u"Text Files (*.txt);;All Files (*)"_s,
+         u"saving a text report"_s, u"saving the text report"_s});
+    if (!chosen) {
         return;
     }
-    if (!export_allowed(result)) {
-        m_context.show_error(u"Verification results changed while choosing a destination. Run Verify again "
-                             u"before saving the text report."_s);
-        return;
-    }
+    const ManifestWorkerResult& result = *chosen->result;
+    const ExportDestination& destination = chosen->destination;
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const QString text =
-        post_copy ? build_post_copy_verification_message(result->verification, result->manifest_path,
-                                                         result->package_root, result->coverage_ledger, now)
+        post_copy ? build_post_copy_verification_message(result.verification, result.manifest_path,
+                                                         result.package_root, result.coverage_ledger, now)
                   : build_verification_summary_message(
-                        result->verification, path_reference_name(result->package_root),
-                        path_reference_name(result->manifest_path), result->coverage_ledger, now);
+                        result.verification, path_reference_name(result.package_root),
+                        path_reference_name(result.manifest_path), result.coverage_ledger, now);
     try {
-        export_verification_report_text(text, destination->path, destination->overwrite,
-                                        result->package_root);
+        export_verification_report_text(text, destination.path, destination.overwrite, result.package_root);
     } catch (const WorkflowValueError& error) {
         m_context.show_error(u"Verification report export failed: "_s + error.message(),
                              std::current_exception());
         return;
     }
-    finish_export(m_context, destination->path, u"Verification report exported successfully."_s);
+    finish_export(m_context, destination.path, u"Verification report exported successfully."_s);
 }
 
 void VerifyPage::_export_verify_html() {
     if (m_context.operations().is_busy()) {
         return;
     }
-    m_context.operations().progress().set_owner(VERIFY_PROGRESS_OWNER);
-    if (!_has_current_verification_result()) {
-        m_context.show_error(
-            u"No completed, current verification result is available. Run Verify again before "
-            u"saving HTML."_s);
-        return;
-    }
     update_current_operation(u"Save HTML Report"_s);
     const auto reset_operation = qScopeGuard([] { update_current_operation(u"None"_s); });
-    const ManifestWorkerResultPtr result = m_last_result;
     const bool post_copy = last_mode() == POST_COPY_MODE;
-    const std::optional<ExportDestination> destination = choose_export_destination(
-        m_context, SaveExportDialog{u"Save HTML Report"_s,
-                                    default_export_name(*result, u"_verification_report.html"_s),
-                                    u"HTML Files (*.html);;All Files (*)"_s,
-                                    {}});
-    if (!destination) {
+    const std::optional<ResultExport> chosen =
+        choose_result_export({u"Save HTML Report"_s, u"_verification_report.html"_s,
+                              u"HTML Files (*.html);;All Files (*)"_s, u"saving HTML"_s, u"saving HTML"_s});
+    if (!chosen) {
         return;
     }
-    if (!export_allowed(result)) {
-        m_context.show_error(u"Verification results changed while choosing a destination. Run Verify again "
-                             u"before saving HTML."_s);
-        return;
-    }
+    const ManifestWorkerResult& result = *chosen->result;
+    const ExportDestination& destination = chosen->destination;
     try {
-        const VerificationRecipientReport report = build_verification_recipient_report(
-            result->verification, path_reference_name(result->package_root),
-            path_reference_name(result->manifest_path), result->coverage_ledger,
-            QDateTime::currentDateTimeUtc());
-        const QString html = render_verification_html(report, application_version(), result->manifest_path,
-                                                      result->package_root, post_copy);
-        export_verification_html(html, destination->path, destination->overwrite, result->package_root);
+        const VerificationRecipientReport report =
+            build_verification_recipient_report(result.verification, path_reference_name(result.package_root),
+                                                path_reference_name(result.manifest_path),
+                                                result.coverage_ledger, QDateTime::currentDateTimeUtc());
+        const QString html = render_verification_html(report, application_version(), result.manifest_path,
+                                                      result.package_root, post_copy);
+        export_verification_html(html, destination.path, destination.overwrite, result.package_root);
     } catch (const Error& error) {
         m_context.show_error(u"HTML report export failed: "_s + error.message(), std::current_exception());
         return;
@@ -1119,7 +1103,7 @@ void VerifyPage::_export_verify_html() {
                              std::current_exception());
         return;
     }
-    finish_export(m_context, destination->path, u"HTML report exported successfully."_s);
+    finish_export(m_context, destination.path, u"HTML report exported successfully."_s);
 }
 
 // ---- fitting -------------------------------------------------------------------------------------------

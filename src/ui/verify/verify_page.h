@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/shell/export_flow.h"
 #include "ui/verify/verify_page_texts.h"
 #include "ui/widgets/coverage_labels.h"
 #include "ui/widgets/path_drop.h"
@@ -11,6 +12,7 @@
 #include <QWidget>
 
 #include <array>
+#include <optional>
 #include <vector>
 
 class QBoxLayout;
@@ -136,6 +138,21 @@ private:
     QString choose_saved_record(const QString& caption);
     QString choose_folder(const QString& caption);
     bool export_allowed(const ManifestWorkerResultPtr& expected) const;
+    // How an export of the current result asks for its file, and how its refusals end ("... before saving
+    // CSV."): one text while no result is current, one when the result changed while the user chose.
+    struct ResultExportDialog {
+        QString title;
+        QString name_suffix;
+        QString filter;
+        QString saving_what;
+        QString saving_chosen;
+    };
+    struct ResultExport {
+        ManifestWorkerResultPtr result;
+        ExportDestination destination;
+    };
+    // The current result and where the user wants it, or nothing when it was refused (said) or cancelled.
+    std::optional<ResultExport> choose_result_export(const ResultExportDialog& dialog);
     QString default_export_name(const ManifestWorkerResult& result, const QString& suffix) const;
 
     PageContext& m_context;
