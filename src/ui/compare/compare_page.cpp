@@ -203,13 +203,8 @@ void ComparePage::connect_window() {
                 }
                 m_live->set_folders(before_folder, after_folder);
             });
-    // The window's two Compare entries select a mode on their own; follow them right after.
-    for (auto* button : m_context.window_widget().findChildren<QPushButton*>(u"navButton"_s)) {
-        const QString name = button->accessibleName();
-        if (name == u"Compare Live Folders"_s || name == u"Compare Saved Versions"_s) {
-            connect(button, &QPushButton::clicked, this, &ComparePage::sync_mode_from_window);
-        }
-    }
+    // The window's mode changes elsewhere too (its two Compare entries): follow it at once.
+    connect(&m_context.links(), &PageLinks::compare_mode_selected, this, &ComparePage::sync_mode_from_window);
 }
 
 void ComparePage::install_changes_actions() {
@@ -221,26 +216,26 @@ void ComparePage::install_changes_actions() {
     };
     new TableActions(m_context, m_changes->table(),
                      TableActionsOptions{u"comparison_changes.csv"_s,
-                                      [this, live_folders](int row) -> std::optional<RowFile> {
-                                          // Saved records name files of folders this window never saw.
-                                          const auto folders = live_folders();
-                                          if (!folders) {
-                                              return std::nullopt;
-                                          }
-                                          const QStringList& cells = m_changes->model()->row_at(row);
-                                          // A removed file is only in Folder A; every other row's file is in
-                                          // Folder B as it is now.
-                                          if (cells.value(0) == u"Removed"_s) {
-                                              return RowFile{folders->first, cells.value(1)};
-                                          }
-                                          return RowFile{folders->second, cells.value(2)};
-                                      },
-                                      [live_folders] {
-                                          const auto folders = live_folders();
-                                          return folders
-                                                     ? std::vector<QString>{folders->first, folders->second}
-                                                     : std::vector<QString>{};
-                                      }});
+                                         [this, live_folders](int row) -> std::optional<RowFile> {
+                                             // Saved records name files of folders this window never saw.
+                                             const auto folders = live_folders();
+                                             if (!folders) {
+                                                 return std::nullopt;
+                                             }
+                                             const QStringList& cells = m_changes->model()->row_at(row);
+                                             // A removed file is only in Folder A; every other row's file is
+                                             // in Folder B as it is now.
+                                             if (cells.value(0) == u"Removed"_s) {
+                                                 return RowFile{folders->first, cells.value(1)};
+                                             }
+                                             return RowFile{folders->second, cells.value(2)};
+                                         },
+                                         [live_folders] {
+                                             const auto folders = live_folders();
+                                             return folders ? std::vector<QString>{folders->first,
+                                                                                   folders->second}
+                                                            : std::vector<QString>{};
+                                         }});
 }
 
 void ComparePage::accept_dropped_paths() {
@@ -311,9 +306,9 @@ bool ComparePage::_select_compare_mode(Mode mode, bool finishing) {
         m_tabs->setCurrentIndex(m_selected_mode == Mode::Live ? 0 : 1);
         return mode == m_selected_mode;
     }
-    m_context.select_compare_mode(mode);
     const bool changed = mode != m_selected_mode;
-    m_selected_mode = mode;
+    m_selected_mode = mode; // first: the window's notice then finds the page already in this mode
+    m_context.select_compare_mode(mode);
     apply_mode_change(changed && !finishing);
     if (m_context.current_page() == PageContext::ComparePage && isVisible()) {
         m_context.navigate_to(PageContext::ComparePage);

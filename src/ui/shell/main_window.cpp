@@ -441,6 +441,7 @@ bool MainWindow::select_compare_mode(CompareMode mode) {
         return false;
     }
     m_compare_mode = mode;
+    emit m_links->compare_mode_selected();
     return true;
 }
 

@@ -34,6 +34,8 @@ signals:
     void check_completed(const QString& folder, const QString& profile_path, const QString& outcome);
     // Open the Verify page for this folder and saved record (either may be empty: left as it is).
     void verify_setup_requested(const QString& folder, const QString& saved_record);
+    // The window's Compare mode changed (sidebar, a link, a page): the Compare page shows that mode.
+    void compare_mode_selected();
     // Open the Compare page in live mode with these folders (either may be empty).
     void live_compare_requested(const QString& before_folder, const QString& after_folder);
     // The profile library on disk changed (saved, copied, imported, deleted).

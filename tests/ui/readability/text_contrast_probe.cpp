@@ -227,6 +227,15 @@ private:
             const QRect section = header->orientation() == Qt::Horizontal
                                       ? QRect(position, 0, size, header->viewport()->height())
                                       : QRect(0, position, header->viewport()->width(), size);
+            // A header cut by the page's edge, or a section by the header's, is measured where it is
+            // wholly in view.
+            const QRect shown = header->viewport()->visibleRegion().boundingRect();
+            if (shown.top() > 0 || shown.bottom() < header->viewport()->height() - 1) {
+                return;
+            }
+            if (!shown.contains(section)) {
+                continue;
+            }
             by_colours(header->viewport(), text, section.adjusted(3, 3, -3, -3));
         }
     }
@@ -237,17 +246,26 @@ private:
         if (model == nullptr) {
             return;
         }
-        const QRect shown = viewport->rect();
+        // What the window shows of the viewport: a page that scrolls may cut it as well.
+        const QRect shown = viewport->visibleRegion().boundingRect() & viewport->rect();
+        if (shown.isEmpty()) {
+            return;
+        }
         const int icon_width = view->iconSize().isValid()
                                    ? view->iconSize().width()
                                    : view->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, view);
         const auto probe_index = [&](const QModelIndex& index) {
             const QString text = index.data(Qt::DisplayRole).toString();
             const QRect whole = view->visualRect(index);
-            // A row cut by the viewport's edge may show none of its text; it is measured once in view.
+            // A row cut by an edge may show none of its text; it is measured once in view.
             // A row taller than the viewport is never wholly in view, so what it shows must be readable.
             const bool cut = whole.top() < shown.top() || whole.bottom() > shown.bottom();
-            if (cut && whole.height() <= shown.height()) {
+            if (cut && whole.height() <= viewport->height()) {
+                return;
+            }
+            // The same for a column that a table scrolls sideways.
+            const bool cut_aside = whole.left() < shown.left() || whole.right() > shown.right();
+            if (cut_aside && whole.width() <= viewport->width()) {
                 return;
             }
             QRect cell = whole & shown;
