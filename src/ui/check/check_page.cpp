@@ -275,18 +275,18 @@ void CheckPage::install_findings_actions() {
     new TableActions(
         m_context, m_findings->table(),
         TableActionsOptions{u"check_findings.csv"_s,
-                         [this, examined_root](int row) -> std::optional<RowFile> {
-                             const QString root = examined_root();
-                             const auto& path = m_findings->model().finding_at(row).relative_path;
-                             if (root.isEmpty() || !path) {
-                                 return std::nullopt;
-                             }
-                             return RowFile{root, *path};
-                         },
-                         [examined_root] {
-                             const QString root = examined_root();
-                             return root.isEmpty() ? std::vector<QString>{} : std::vector<QString>{root};
-                         }});
+                            [this, examined_root](int row) -> std::optional<RowFile> {
+                                const QString root = examined_root();
+                                const auto& path = m_findings->model().finding_at(row).relative_path;
+                                if (root.isEmpty() || !path) {
+                                    return std::nullopt;
+                                }
+                                return RowFile{root, *path};
+                            },
+                            [examined_root] {
+                                const QString root = examined_root();
+                                return root.isEmpty() ? std::vector<QString>{} : std::vector<QString>{root};
+                            }});
 }
 
 // A folder dropped onto the page is the folder to check, a ".json" file the profile.

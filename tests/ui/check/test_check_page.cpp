@@ -6,16 +6,16 @@
 #include "ui/shell/page_links.h"
 #include "ui/shell/selvane_application.h"
 #include "ui/theme/theme.h"
+#include "ui/widgets/eliding_button.h"
 #include "ui/widgets/recent_paths.h"
 #include "ui/widgets/table_actions.h"
 #include "ui/widgets/table_fit.h"
-#include "ui/widgets/eliding_button.h"
 #include "ui/widgets/tiny_metric_card.h"
 #include "workflows/recent_history_store.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QCompleter>
+#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>

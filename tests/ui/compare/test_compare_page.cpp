@@ -366,7 +366,7 @@ void TestComparePage::unreadable_entry_makes_coverage_incomplete() {
     QVERIFY(h.page->coverage_detail_rows().front().relative_path.startsWith(u"Folder B: "_s));
     const QString preview = h.text(u"compareCoveragePreview"_s);
     QVERIFY2(preview.startsWith(u"Coverage exception reasons (plain language):\n- "_s), qPrintable(preview));
-    QVERIFY(h.exports_enabled());                // an incomplete comparison is still a result
+    QVERIFY(h.exports_enabled()); // an incomplete comparison is still a result
     // Nothing differs among the files read, yet an incomplete comparison never says there is no difference.
     QCOMPARE(h.text(u"compareResultTitle"_s), u"Comparison incomplete: not every file could be compared"_s);
     QCOMPARE(h.status(),

@@ -15,9 +15,9 @@
 #include "ui/operations/background_operations.h"
 #include "ui/scripted_dialogs.h"
 #include "ui/shell/main_window.h"
-#include "ui/theme/theme.h"
 #include "ui/shell/page_links.h"
 #include "ui/shell/selvane_application.h"
+#include "ui/theme/theme.h"
 #include "ui/verify/verify_page.h"
 #include "workflows/recent_history_store.h"
 
