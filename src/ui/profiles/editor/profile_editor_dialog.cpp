@@ -106,7 +106,8 @@ QGroupBox::title { subcontrol-origin: margin; left: 10px; padding: 0 4px; color:
 QLabel { color: @editor_label_text@; background: transparent; }
 QLineEdit, QPlainTextEdit, QSpinBox, QComboBox { background: @text_box_background@; border: 1px solid @editor_input_border@;
     border-radius: 7px; color: @editor_input_text@; padding: 8px; }
-QListWidget#ruleCategories { background: @category_list_background@; border: 1px solid @category_list_border@; border-radius: 10px; }
+QListWidget#ruleCategories { background: @category_list_background@; border: 1px solid @category_list_border@; border-radius: 10px;
+    outline: 0; }
 QListWidget#ruleCategories::item { margin: 3px 6px; padding: 10px 11px; border-radius: 8px; color: @category_item_text@; }
 QListWidget#ruleCategories::item:selected { background: @profile_cyan@; color: @on_cyan_text@; font-weight: 700; }
 QListWidget { background: @editor_list_background@; border: 1px solid @editor_list_border@; border-radius: 8px; }
