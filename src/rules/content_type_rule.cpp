@@ -81,14 +81,23 @@ QString content_text(const QString& media_type) {
     return label ? u"%1 (%2)"_s.arg(*label, media_type) : media_type;
 }
 
+// The accepted media types as a reader takes them: "text/* or application/json", with "no content"
+// for the empty-content type rather than its technical name.
+QString accepted_text(const QStringList& accepted) {
+    QStringList shown;
+    for (const QString& type : accepted) {
+        shown << (type == EMPTY_CONTENT_MEDIA_TYPE ? u"no content"_s : type);
+    }
+    return shown.join(u" or "_s);
+}
+
 // What the extension stands for: "PDF document: application/pdf", or the types a profile gave.
 QString claim_text(const QString& extension, const QStringList& accepted) {
-    const QString types = accepted.join(u" or "_s);
     const BuiltinContentType* builtin = builtin_content_type(extension);
     if (builtin != nullptr && builtin->media_types == accepted) {
-        return builtin->label + u": "_s + types;
+        return builtin->label + u": "_s + accepted_text(accepted);
     }
-    return u"expected "_s + types;
+    return u"expected "_s + accepted_text(accepted);
 }
 
 } // namespace
@@ -145,6 +154,13 @@ ContentTypeOutcome ContentTypeRule::examine(const ScanInventory& inventory, cons
     const auto gap = [&](const FileRecord& file, ContentTypeGapKind kind, const QString& explanation) {
         outcome.gaps.push_back({file.relative_path, kind, explanation});
     };
+    // A file that could not be read cannot be vouched for: it fails the check, as an unreadable file
+    // does for the scan and the duplicate search, besides leaving the coverage incomplete.
+    const auto not_read = [&](const FileRecord& file, const QString& explanation) {
+        gap(file, ContentTypeGapKind::NotRead, explanation);
+        finding(IssueCode::SCAN_ERROR, file, u"File content could not be read"_s, explanation,
+                u"Readable file content"_s, u"Not read"_s);
+    };
 
     const auto total = static_cast<qint64>(inventory.files.size());
     qint64 done = 0;
@@ -183,14 +199,13 @@ ContentTypeOutcome ContentTypeRule::examine(const ScanInventory& inventory, cons
 
         const Prefix prefix = read_prefix(opener, file);
         if (!prefix.problem.isEmpty()) {
-            gap(file, ContentTypeGapKind::NotRead, prefix.problem);
+            not_read(file, prefix.problem);
             report_progress(false);
             continue;
         }
         const MediaTypeResult identified = identify_media_type(prefix.bytes);
         if (!identified.media_type) {
-            gap(file, ContentTypeGapKind::NotRead,
-                u"The file's content could not be identified: "_s + identified.error);
+            not_read(file, u"The file's content could not be identified: "_s + identified.error);
             report_progress(false);
             continue;
         }
@@ -219,7 +234,7 @@ ContentTypeOutcome ContentTypeRule::examine(const ScanInventory& inventory, cons
             continue;
         }
         const QString claim = claim_text(extension, accepted);
-        const QString expected = accepted.join(u" or "_s);
+        const QString expected = accepted_text(accepted);
         if (prefix.file_size == 0) {
             finding(IssueCode::CONTENT_TYPE_MISMATCH, file, u"File is empty"_s,
                     u"The name ends in %1 (%2), a format that cannot be empty, but the file holds no bytes."_s

@@ -53,7 +53,8 @@ using ContentTypeProgress = std::function<void(qint64 files_done, qint64 files_t
 // whose content is none of the extension's media types is a CONTENT_TYPE_MISMATCH; so is an empty
 // or all-zero file where the format cannot be. With `flag_executables`, a program under any name
 // is an EXECUTABLE_CONTENT finding. Files it does not examine are never passed over silently: each
-// is a gap, which the check puts in its coverage account.
+// is a gap, which the check puts in its coverage account, and one it could not read is also a
+// SCAN_ERROR finding.
 class ContentTypeRule final : public Rule {
 public:
     explicit ContentTypeRule(ContentTypeConfig config);

@@ -66,7 +66,7 @@ const std::vector<BuiltinContentType>& builtin_content_types() {
         {u".xz"_s, u"xz archive"_s, {u"application/x-xz"_s}},
         // Text: what the identification calls text varies with the words inside (a text that reads
         // like a program is "text/x-c"), so any text is accepted. Only the plain kinds may be empty.
-        {u".txt"_s, u"text"_s, {ANY_TEXT, EMPTY_CONTENT_MEDIA_TYPE}},
+        {u".txt"_s, u"plain text"_s, {ANY_TEXT, EMPTY_CONTENT_MEDIA_TYPE}},
         {u".md"_s, u"Markdown text"_s, {ANY_TEXT, EMPTY_CONTENT_MEDIA_TYPE}},
         {u".csv"_s, u"CSV table"_s, {ANY_TEXT, u"application/csv"_s, EMPTY_CONTENT_MEDIA_TYPE}},
         {u".tsv"_s, u"tab-separated table"_s, {ANY_TEXT, EMPTY_CONTENT_MEDIA_TYPE}},

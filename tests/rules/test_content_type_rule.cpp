@@ -275,7 +275,7 @@ private slots:
         QCOMPARE(found, expected);
     }
 
-    // What could not be read is a gap of its own, never a pass; a link is never followed.
+    // What could not be read is a gap and a failure, never a pass; a link is never followed.
     void unread_files_are_gaps_not_passes() {
         TempTree tree;
         tree.write_file(u"locked.pdf"_s, pdf_bytes());
@@ -287,12 +287,14 @@ private slots:
         const auto outcome = test::run_unprivileged(
             [&inventory] { return describe(ContentTypeRule(builtin_config()).examine(inventory)).toUtf8(); });
         QVERIFY2(outcome.ok, qPrintable(outcome.failure));
-        QCOMPARE(
-            QString::fromUtf8(outcome.output),
-            u"NOT REGULAR | link.pdf | A link or special entry is not opened, so its content was not "_s
-            u"identified.\n"_s
-            u"NOT READ | locked.pdf | The file could not be opened to read its first bytes: Permission "_s
-            u"denied"_s);
+        const QString unreadable =
+            u"The file could not be opened to read its first bytes: Permission denied"_s;
+        QCOMPARE(QString::fromUtf8(outcome.output).split(u'\n'),
+                 (QStringList{
+                     u"SCAN_ERROR | locked.pdf | File content could not be read | "_s + unreadable,
+                     u"NOT REGULAR | link.pdf | A link or special entry is not opened, so its content was "_s
+                     u"not identified."_s,
+                     u"NOT READ | locked.pdf | "_s + unreadable}));
     }
 
     void stops_when_cancelled() {

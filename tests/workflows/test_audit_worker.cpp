@@ -542,8 +542,8 @@ void TestAuditWorker::unreadable_subfolder_fails_the_check() {
                           u"COULD_NOT_READ|locked|DIRECTORY_ENUM_ACCESS_DENIED"_s}));
 }
 
-// A file the content-type rule could not read leaves the check's coverage incomplete; one whose
-// extension it has no media types for is listed as excluded. Neither passes silently.
+// A file the content-type rule could not read fails the check and leaves its coverage incomplete;
+// one whose extension it has no media types for is listed as excluded. Neither passes silently.
 void TestAuditWorker::content_type_gaps_enter_the_coverage_account() {
     const QByteArray png = QByteArray::fromHex("89504e470d0a1a0a0000000d4948445200000010000000100806000000");
     test::TempTree tree;
@@ -581,6 +581,7 @@ void TestAuditWorker::content_type_gaps_enter_the_coverage_account() {
     QCOMPARE(QString::fromUtf8(outcome.output).split(u'\n'),
              (QStringList{
                  u"FAIL"_s, u"FAIL|CONTENT_TYPE_MISMATCH|scan.pdf|content_type|application/pdf|image/png"_s,
+                 u"FAIL|SCAN_ERROR|locked.pdf|content_type|Readable file content|Not read"_s,
                  u"COULD_NOT_READ|locked.pdf|CONTENT_TYPE_NOT_READ"_s,
                  u"EXCLUDED|model.xyz|CONTENT_TYPE_NOT_LISTED"_s,
                  u"Coverage exceptions: Excluded: 1 | Skipped: 0 | Could not read: 1 | Unavailable: 0 | "
