@@ -52,14 +52,14 @@ const std::vector<BuiltinContentType>& builtin_content_types() {
         {u".m4a"_s, u"MPEG-4 audio"_s, {u"audio/x-m4a"_s, u"audio/mp4"_s, u"video/mp4"_s}},
         {u".ogg"_s, u"Ogg audio"_s, {u"audio/ogg"_s, u"application/ogg"_s}},
         // Video
-        {u".mp4"_s, u"MPEG-4 video"_s, {u"video/mp4"_s}},
+        {u".mp4"_s, u"MPEG-4 video"_s, {u"video/mp4"_s, u"video/x-m4v"_s}},
         {u".mov"_s, u"QuickTime video"_s, {u"video/quicktime"_s}},
         {u".mkv"_s, u"Matroska video"_s, {u"video/x-matroska"_s}},
         {u".avi"_s, u"AVI video"_s, {u"video/x-msvideo"_s}},
         {u".webm"_s, u"WebM video"_s, {u"video/webm"_s}},
         // Archives
         {u".zip"_s, u"ZIP archive"_s, {ZIP}},
-        {u".gz"_s, u"gzip archive"_s, {u"application/gzip"_s}},
+        {u".gz"_s, u"gzip archive"_s, {u"application/gzip"_s, u"application/x-gzip"_s}},
         {u".tar"_s, u"tar archive"_s, {u"application/x-tar"_s}},
         {u".7z"_s, u"7-Zip archive"_s, {u"application/x-7z-compressed"_s}},
         {u".bz2"_s, u"bzip2 archive"_s, {u"application/x-bzip2"_s}},

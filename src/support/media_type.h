@@ -11,7 +11,7 @@ namespace norvale {
 // How many leading bytes content identification looks at: enough for the signatures of the common
 // delivery formats (a zip-based document names its parts within the first few entries, a disc image
 // its volume descriptor at 32 KiB), and no more, so a large video costs no more than a small one.
-inline constexpr qint64 MEDIA_TYPE_PREFIX_BYTES = 64 * 1024;
+inline constexpr qint64 MEDIA_TYPE_PREFIX_BYTES = qint64{64} * 1024;
 
 // What a file's leading bytes show it to be.
 struct MediaTypeResult {
