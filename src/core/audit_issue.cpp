@@ -34,6 +34,8 @@ const std::vector<IssueCodeName>& issue_code_names() {
         {IssueCode::UNEXPECTED_FILE, u"UNEXPECTED_FILE"_s},
         {IssueCode::UNEXPECTED_FOLDER, u"UNEXPECTED_FOLDER"_s},
         {IssueCode::NON_PORTABLE_NAME, u"NON_PORTABLE_NAME"_s},
+        {IssueCode::CONTENT_TYPE_MISMATCH, u"CONTENT_TYPE_MISMATCH"_s},
+        {IssueCode::EXECUTABLE_CONTENT, u"EXECUTABLE_CONTENT"_s},
         {IssueCode::PROFILE_ERROR, u"PROFILE_ERROR"_s},
         {IssueCode::SCAN_ERROR, u"SCAN_ERROR"_s},
     };

@@ -1,6 +1,7 @@
 #include "profiles/profile_format.h"
 
 #include "profiles/rule_configs.h"
+#include "rules/content_type_table.h"
 #include "rules/path_helpers.h"
 #include "support/atomic_file.h"
 #include "support/regular_file.h"
@@ -420,6 +421,71 @@ std::optional<PortableNamesProfileRule> read_portable_names(const JsonValue& rul
     return rule;
 }
 
+std::optional<ContentTypeProfileRule> read_content_type(const JsonValue& rules) {
+    const JsonValue* object =
+        rule_object(rules, "content_type", {"enabled", "types", "builtin_types", "flag_executables"});
+    if (object == nullptr) {
+        return std::nullopt;
+    }
+    const RuleReader reader(*object, u"rules.content_type"_s);
+    ContentTypeProfileRule rule;
+    rule.enabled = reader.optional_bool("enabled", true);
+    rule.builtin_types = reader.optional_bool("builtin_types", true);
+    rule.flag_executables = reader.optional_bool("flag_executables", false);
+    // An object of extensions, each with the media types its content may show.
+    if (const JsonValue* types = member(*object, "types"); types != nullptr) {
+        if (!types->is_object()) {
+            fail(u"rules.content_type.types must be an object of extensions and their media types."_s);
+        }
+        if (types->size() > static_cast<std::size_t>(MAX_LIST_ITEMS)) {
+            fail(u"rules.content_type.types exceeds maximum supported length ("_s +
+                 QString::number(MAX_LIST_ITEMS) + u")."_s);
+        }
+        for (auto it = types->begin(); it != types->end(); ++it) {
+            const QString entry = from_json_string(it.key());
+            check_text(entry, u"rules.content_type.types"_s);
+            const QString extension = fold_case(normalize_extension(entry));
+            if (extension.isEmpty() || extension == u"."_s || extension == u".."_s ||
+                extension.contains(u'/') || extension.contains(u'\\')) {
+                fail(u"rules.content_type.types contains invalid extension '"_s + entry + u"'."_s);
+            }
+            if (rule.types.contains(extension)) {
+                fail(u"rules.content_type.types names '%1' twice."_s.arg(extension));
+            }
+            const QString where = u"rules.content_type.types['%1']"_s.arg(entry);
+            if (!it->is_array() || it->empty()) {
+                fail(where + u" must be a non-empty array of media types."_s);
+            }
+            if (it->size() > static_cast<std::size_t>(MAX_LIST_ITEMS)) {
+                fail(where + u" exceeds maximum supported length ("_s + QString::number(MAX_LIST_ITEMS) +
+                     u")."_s);
+            }
+            QStringList accepted;
+            for (const JsonValue& item : *it) {
+                if (!item.is_string()) {
+                    fail(where + u" must contain only strings."_s);
+                }
+                const QString type = text_of(item).toLower();
+                check_text(type, where);
+                if (!is_media_type_pattern(type)) {
+                    fail(where +
+                         u" has '%1', which is not a media type such as \"image/png\" or \"image/*\"."_s.arg(
+                             text_of(item)));
+                }
+                if (accepted.contains(type)) {
+                    fail(where + u" names '%1' twice."_s.arg(type));
+                }
+                accepted << type;
+            }
+            rule.types.insert(extension, accepted);
+        }
+    }
+    if (!rule.builtin_types && rule.types.isEmpty()) {
+        fail(u"rules.content_type.types must name at least one extension when builtin_types is false."_s);
+    }
+    return rule;
+}
+
 template <typename T> bool both_enabled(const std::optional<T>& a, const std::optional<T>& b) {
     return a && b && a->enabled && b->enabled;
 }
@@ -440,6 +506,7 @@ ProfileRules read_rules(const JsonValue& rules) {
     result.sequence_validation = read_sequence_validation(rules);
     result.duplicate_content = read_duplicate_content(rules);
     result.portable_names = read_portable_names(rules);
+    result.content_type = read_content_type(rules);
 
     if (both_enabled(result.min_file_size, result.max_file_size) &&
         result.min_file_size->size_bytes > result.max_file_size->size_bytes) {
@@ -648,6 +715,18 @@ nlohmann::json rules_to_json(const ProfileRules& rules) {
         portable["require_nfc"] = rule->require_nfc;
         portable["max_path_length"] = rule->max_path_length;
         object["portable_names"] = std::move(portable);
+    }
+    if (const auto& rule = rules.content_type) {
+        nlohmann::json content = nlohmann::json::object();
+        content["enabled"] = rule->enabled;
+        content["builtin_types"] = rule->builtin_types;
+        content["flag_executables"] = rule->flag_executables;
+        nlohmann::json types = nlohmann::json::object();
+        for (auto it = rule->types.begin(); it != rule->types.end(); ++it) {
+            types[to_json_string(it.key())] = text_array(it.value());
+        }
+        content["types"] = std::move(types);
+        object["content_type"] = std::move(content);
     }
     return object;
 }

@@ -2,6 +2,7 @@
 
 #include "profiles/rule_kinds.h"
 #include "rules/numbered_sequence_rule.h"
+#include "rules/portable_names_rule.h"
 #include "support/text.h"
 
 #include <QHash>
@@ -120,6 +121,61 @@ QString sequence_sentence(const SequenceValidationProfileRule& rule) {
            u" ("_s + case_word(rule.case_sensitive) + u" matching)."_s;
 }
 
+// "a", "a and b", "a, b and c".
+QString spoken_list(const QStringList& items) {
+    if (items.size() < 2) {
+        return items.join(QString());
+    }
+    return items.mid(0, items.size() - 1).join(u", "_s) + u" and "_s + items.back();
+}
+
+QString portable_names_sentence(const PortableNamesProfileRule& rule) {
+    QStringList systems;
+    bool windows = false;
+    for (const QString& id : rule.targets) {
+        if (const auto target = parse_portable_target(id)) {
+            systems << portable_target_label(*target);
+            windows = windows || *target == PortableTarget::Windows;
+        }
+    }
+    QString sentence = u"File and folder names must work on "_s + spoken_list(systems) +
+                       u": names those systems refuse, change or take for one another are reported"_s;
+    if (windows) {
+        sentence +=
+            u", and so are paths longer than "_s + format_thousands(rule.max_path_length) + u" characters"_s;
+    }
+    if (rule.require_nfc) {
+        sentence += u"; names must be in composed form (NFC)"_s;
+    }
+    return sentence + u"."_s;
+}
+
+// "'.dng' as 'image/tiff' or 'image/x-adobe-dng'; '.raw' as ...".
+QString content_types_list(const QMap<QString, QStringList>& types) {
+    QStringList entries;
+    for (auto it = types.begin(); it != types.end(); ++it) {
+        QStringList quoted;
+        for (const QString& type : it.value()) {
+            quoted << quoted_checklist_value(type);
+        }
+        entries << quoted_checklist_value(it.key()) + u" as "_s + quoted.join(u" or "_s);
+    }
+    return entries.join(u"; "_s);
+}
+
+QString content_type_sentence(const ContentTypeProfileRule& rule) {
+    QString sentence = u"Each file's content must agree with its extension"_s;
+    if (rule.builtin_types) {
+        sentence += u", for the common document, image, audio, video, archive and text formats"_s;
+        if (!rule.types.isEmpty()) {
+            sentence += u", with these set by the profile: "_s + content_types_list(rule.types);
+        }
+    } else {
+        sentence += u": "_s + content_types_list(rule.types);
+    }
+    return sentence + u". Files of other extensions are listed as not examined."_s;
+}
+
 template <typename T> const T* enabled(const std::optional<T>& rule) {
     return rule && rule->enabled ? &*rule : nullptr;
 }
@@ -234,6 +290,16 @@ QStringList profile_rules_checklist(const ProfileRules& rules) {
         sentences.append(
             u"Files with identical contents are reported as duplicates; names and sizes alone do not "
             u"establish a match."_s);
+    }
+    if (const auto* rule = enabled(rules.portable_names)) {
+        sentences.append(portable_names_sentence(*rule));
+    }
+    if (const auto* rule = enabled(rules.content_type)) {
+        sentences.append(content_type_sentence(*rule));
+        if (rule->flag_executables) {
+            sentences.append(
+                u"Programs (Windows, Linux or macOS executables) are reported under any file name."_s);
+        }
     }
     return sentences;
 }

@@ -31,7 +31,7 @@ const QStringList& profile_rule_keys() {
         u"max_total_file_count"_s, u"allowed_extensions"_s,  u"forbidden_extensions"_s,
         u"required_extensions"_s,  u"min_file_size"_s,       u"max_file_size"_s,
         u"empty_file"_s,           u"filename_validation"_s, u"sequence_validation"_s,
-        u"duplicate_content"_s,    u"portable_names"_s,
+        u"duplicate_content"_s,    u"portable_names"_s,      u"content_type"_s,
     };
     return keys;
 }

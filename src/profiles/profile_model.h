@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -110,6 +111,18 @@ struct PortableNamesProfileRule {
     bool operator==(const PortableNamesProfileRule&) const = default;
 };
 
+// Whether each file's content agrees with its extension. The built-in table of common delivery
+// formats applies unless `builtin_types` is off; the profile's own entries take the place of the
+// table's for the same extension and add the rest.
+struct ContentTypeProfileRule {
+    bool enabled = true;
+    QMap<QString, QStringList> types; // ".pdf" (lower case) -> accepted media types, lower case
+    bool builtin_types = true;
+    bool flag_executables = false; // programs are reported under any extension
+
+    bool operator==(const ContentTypeProfileRule&) const = default;
+};
+
 // The rule settings; an absent member is a rule that is not configured at all.
 struct ProfileRules {
     std::optional<RequiredPathsProfileRule> required_files;
@@ -126,6 +139,7 @@ struct ProfileRules {
     std::optional<SequenceValidationProfileRule> sequence_validation;
     std::optional<DuplicateContentProfileRule> duplicate_content;
     std::optional<PortableNamesProfileRule> portable_names;
+    std::optional<ContentTypeProfileRule> content_type;
 
     bool operator==(const ProfileRules&) const = default;
 };

@@ -67,6 +67,9 @@ RuleList build_rules_from_profile(const PackageProfile& profile) {
     if (const auto* setting = enabled(rules.portable_names)) {
         compiled.push_back(std::make_shared<PortableNamesRule>(to_portable_names_config(*setting)));
     }
+    if (const auto* setting = enabled(rules.content_type)) {
+        compiled.push_back(std::make_shared<ContentTypeRule>(to_content_type_config(*setting)));
+    }
     return compiled;
 }
 

@@ -1,5 +1,7 @@
 #include "profiles/rule_configs.h"
 
+#include "rules/content_type_table.h"
+
 namespace norvale {
 
 FilenameRuleConfig to_filename_rule_config(const FilenameValidationProfileRule& rule) {
@@ -48,6 +50,20 @@ PortableNamesConfig to_portable_names_config(const PortableNamesProfileRule& rul
     }
     config.require_nfc = rule.require_nfc;
     config.max_path_length = rule.max_path_length;
+    return config;
+}
+
+ContentTypeConfig to_content_type_config(const ContentTypeProfileRule& rule) {
+    ContentTypeConfig config;
+    if (rule.builtin_types) {
+        for (const BuiltinContentType& entry : builtin_content_types()) {
+            config.types[entry.extension] = entry.media_types;
+        }
+    }
+    for (auto it = rule.types.begin(); it != rule.types.end(); ++it) {
+        config.types[it.key()] = it.value();
+    }
+    config.flag_executables = rule.flag_executables;
     return config;
 }
 

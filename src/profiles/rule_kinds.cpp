@@ -51,6 +51,8 @@ const std::vector<RuleKind>& rule_kinds() {
          &enabled<&ProfileRules::duplicate_content>},
         {u"portable_names"_s, u"Portable names"_s, u"Portable names"_s, u"Names portable to other systems"_s,
          u"Portable names"_s, u"Portable names"_s, &enabled<&ProfileRules::portable_names>},
+        {u"content_type"_s, u"Content types"_s, u"Content types"_s, u"Content agrees with the extension"_s,
+         u"Content types"_s, u"Content types"_s, &enabled<&ProfileRules::content_type>},
     };
     return kinds;
 }

@@ -7,7 +7,9 @@
 #include "integrity/duplicates.h"
 #include "profiles/profile_format.h"
 #include "profiles/rule_compiler.h"
+#include "rules/content_type_rule.h"
 #include "support/text.h"
+#include "workflows/content_type_coverage.h"
 #include "workflows/file_kind.h"
 #include "workflows/scan_coverage.h"
 
@@ -49,6 +51,17 @@ WorkflowProgress hashing_progress(const DuplicateProgressSnapshot& snapshot) {
         .total = snapshot.candidate_file_count,
         .bytes_done = snapshot.processed_bytes,
         .bytes_total = snapshot.candidate_total_bytes,
+    };
+}
+
+WorkflowProgress content_type_progress(qint64 files_done, qint64 files_total) {
+    return WorkflowProgress{
+        .stage_key = u"identify_content"_s,
+        .stage_label = u"Identifying content"_s,
+        .detail = u"Comparing content with extensions: %1/%2 files"_s.arg(files_done).arg(files_total),
+        .determinate = true,
+        .current = files_done,
+        .total = files_total,
     };
 }
 
@@ -216,7 +229,6 @@ AuditWorkerResultPtr AuditWorker::execute() {
                                          u"Discovering files and folders..."_s));
     // No cancel test: a scan once started always completes.
     ScanInventory inventory = scan_folder(m_package_path);
-    CoverageLedger ledger = ledger_from_scan_inventory(inventory, CHECK_WORKFLOW_CONTEXT);
     cancellation_point();
 
     enter_stage(u"compile_rules"_s, u"Compiling rules..."_s);
@@ -225,9 +237,12 @@ AuditWorkerResultPtr AuditWorker::execute() {
     const RuleList rules = build_rules_from_profile(profile);
     RuleList core_rules;
     std::vector<const DuplicateContentRule*> duplicate_rules;
+    std::vector<const ContentTypeRule*> content_rules;
     for (const RulePtr& rule : rules) {
         if (const auto* duplicate = dynamic_cast<const DuplicateContentRule*>(rule.get())) {
             duplicate_rules.push_back(duplicate);
+        } else if (const auto* content = dynamic_cast<const ContentTypeRule*>(rule.get())) {
+            content_rules.push_back(content);
         } else {
             core_rules.push_back(rule);
         }
@@ -266,16 +281,42 @@ AuditWorkerResultPtr AuditWorker::execute() {
     }
     cancellation_point();
 
+    // Reading content leaves files unexamined (unknown extensions, unreadable files): those go
+    // into the coverage account, never silently among the passes.
+    std::vector<std::vector<AuditIssue>> content_findings;
+    std::vector<CoverageEntry> content_coverage;
+    for (const ContentTypeRule* rule : content_rules) {
+        cancellation_point();
+        enter_stage(u"identify_content_types"_s, u"Comparing content with extensions..."_s);
+        ContentTypeOutcome outcome = rule->examine(
+            inventory, [this] { return is_cancelled(); },
+            [this](qint64 done, qint64 total) { send_progress(content_type_progress(done, total)); });
+        if (outcome.cancelled || is_cancelled()) {
+            throw RunCancelled{};
+        }
+        for (const ContentTypeGap& gap : outcome.gaps) {
+            content_coverage.push_back(coverage_entry_from_content_gap(gap, CHECK_WORKFLOW_CONTEXT));
+        }
+        content_findings.push_back(std::move(outcome.issues));
+    }
+    CoverageLedger ledger = ledger_from_scan_inventory(
+        inventory, CHECK_WORKFLOW_CONTEXT, SCANNER_SOURCE_CONTEXT, {}, std::move(content_coverage));
+    cancellation_point();
+
     // The engine's findings are in the finding order already: merging the rest in, in the order
     // they were appended, is the same as one stable sort of everything.
     merge_into_finding_order(issues, std::move(scan_findings));
     for (std::vector<AuditIssue>& findings : duplicate_findings) {
         merge_into_finding_order(issues, std::move(findings));
     }
+    for (std::vector<AuditIssue>& findings : content_findings) {
+        merge_into_finding_order(issues, std::move(findings));
+    }
     AuditResult result{
         .issues = std::move(issues),
         .rule_internal_error_count = engine.rule_internal_error_count,
-        .rules_evaluated_count = engine.rules_evaluated_count + static_cast<int>(duplicate_rules.size()),
+        .rules_evaluated_count =
+            engine.rules_evaluated_count + static_cast<int>(duplicate_rules.size() + content_rules.size()),
     };
 
     enter_stage(u"build_summary"_s, u"Building summary..."_s);

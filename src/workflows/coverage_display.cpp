@@ -1,5 +1,6 @@
 #include "workflows/coverage_display.h"
 
+#include "workflows/content_type_coverage.h"
 #include "workflows/scan_coverage.h"
 
 #include <QStringList>
@@ -142,6 +143,18 @@ QString coverage_reason_text(const QString& reason_code, bool scan_complete) {
     }
     if (code == u"NON_REGULAR_ENTRY_NOT_CONTENT_HASHED"_s) {
         return u"Non-regular filesystem entry was outside file-content hashing and comparison scope."_s;
+    }
+    if (code == CONTENT_TYPE_NOT_LISTED_CODE) {
+        return u"The content-type check has no media types for this file's extension, so its content was "
+               u"not compared with its name."_s;
+    }
+    if (code == CONTENT_TYPE_NOT_REGULAR_CODE) {
+        return u"Links and special entries are not opened, so the content-type check did not examine this "
+               u"entry."_s;
+    }
+    if (code == CONTENT_TYPE_NOT_READ_CODE) {
+        return u"The content-type check could not read this file's first bytes; its content was not "
+               u"checked."_s;
     }
     if (code == u"SKIPPED_LINK_OR_REPARSE_POINT"_s) {
         return u"Directory link/reparse point was skipped to keep scanning inside the selected folder."_s;

@@ -48,6 +48,15 @@ std::map<QString, HelpTopic> make_topics() {
          u"followed by the content's fingerprint; the findings with the same Actual value (in the issues "
          u"CSV, the rows with the same actual column) make up the whole group. A group of more than 10 "
          u"files names its first 5 in each finding and counts the rest."_s},
+        {u"check.content_type"_s, u"Content types"_s,
+         u"A check that each file's content agrees with its extension, told from the file's first bytes."_s,
+         u"A file saved under the wrong extension, an empty or zero-filled export, or a program under a "
+         u"harmless name does not open as the recipient expects."_s,
+         u"Replace the file with the intended content or correct its name; add the media types of your own "
+         u"formats to the profile."_s,
+         u"Content is identified from at most the first 64 KiB of each file. Files whose extension has no "
+         u"media types are listed as excluded in the coverage account; a file that cannot be read fails the "
+         u"check and leaves the coverage incomplete."_s},
         {u"check.filename_validation"_s, u"Filename validation"_s,
          u"Rules that check naming conventions such as prefixes, versions, dates, or patterns."_s,
          u"Consistent filenames reduce confusion and handoff errors."_s,
@@ -136,14 +145,9 @@ const std::map<QString, HelpTopic> HELP_TOPICS = make_topics();
 const QStringList REQUIRED_HELP_TOPIC_IDS = sorted_topic_ids(HELP_TOPICS);
 
 const QStringList CHECK_PAGE_HELP_TOPIC_IDS = {
-    u"check.profile"_s,
-    u"check.starter_template"_s,
-    u"check.required_paths"_s,
-    u"check.file_type_rules"_s,
-    u"check.empty_file"_s,
-    u"check.duplicate_content"_s,
-    u"check.filename_validation"_s,
-    u"check.sequence_validation"_s,
+    u"check.profile"_s,         u"check.starter_template"_s,    u"check.required_paths"_s,
+    u"check.file_type_rules"_s, u"check.empty_file"_s,          u"check.duplicate_content"_s,
+    u"check.content_type"_s,    u"check.filename_validation"_s, u"check.sequence_validation"_s,
 };
 const QStringList CHECK_RESULT_HELP_TOPIC_IDS = {u"check.pass"_s, u"check.warn"_s, u"check.fail"_s};
 const QStringList CHECK_RECEIPT_HELP_TOPIC_IDS = {u"proof.receipt"_s, u"proof.confirms"_s,

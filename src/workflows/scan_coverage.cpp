@@ -190,9 +190,11 @@ bool scan_coverage_complete(const std::vector<ScanIssue>& issues) {
 }
 
 CoverageLedger ledger_from_scan_inventory(const ScanInventory& inventory, const QString& workflow_context,
-                                          const QString& source_context, const QStringList& excluded_items) {
-    std::vector<CoverageEntry> entries;
-    entries.reserve(inventory.issues.size() + static_cast<std::size_t>(excluded_items.size()));
+                                          const QString& source_context, const QStringList& excluded_items,
+                                          std::vector<CoverageEntry> rule_entries) {
+    std::vector<CoverageEntry> entries = std::move(rule_entries);
+    entries.reserve(entries.size() + inventory.issues.size() +
+                    static_cast<std::size_t>(excluded_items.size()));
     for (const ScanIssue& issue : inventory.issues) {
         entries.push_back(coverage_entry_from_scan_issue(issue, workflow_context, source_context));
     }

@@ -54,10 +54,12 @@ CoverageEntry coverage_entry_from_record_gap(const RecordGap& gap, const QString
 // Complete only when there is no scan issue at all.
 bool scan_coverage_complete(const std::vector<ScanIssue>& issues);
 
-// The ledger of one scan: an entry per scan issue and per excluded path; examined totals from the
-// inventory's records, discovered totals the same but only when the scan had no issue.
+// The ledger of one scan: an entry per scan issue and per excluded path, then the entries of the
+// rules that read content (files they left unexamined); examined totals from the inventory's
+// records, discovered totals the same but only when the scan had no issue.
 CoverageLedger ledger_from_scan_inventory(const ScanInventory& inventory, const QString& workflow_context,
                                           const QString& source_context = SCANNER_SOURCE_CONTEXT,
-                                          const QStringList& excluded_items = {});
+                                          const QStringList& excluded_items = {},
+                                          std::vector<CoverageEntry> rule_entries = {});
 
 } // namespace norvale

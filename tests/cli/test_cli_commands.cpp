@@ -15,6 +15,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <csignal>
@@ -453,6 +454,59 @@ private slots:
                      u"notes.txt"_s);
         }
         QVERIFY(m_tree->read_file(u"c.csv"_s).startsWith("change_type,old_path,"));
+    }
+
+    // The content-type and portable-names rules reach every surface of the command line: the
+    // profile's checklist, a check's findings and coverage, and its CSV, HTML and PDF outputs.
+    void content_types_reach_every_output() {
+        m_tree->write_file(u"typed/scan.pdf"_s,
+                           QByteArray::fromHex("89504e470d0a1a0a0000000d4948445200000010000000100806000000"));
+        m_tree->write_file(u"typed/model.xyz"_s, "solid cube\n");
+        m_tree->write_file(u"typed_profile.json"_s,
+                           R"({"schema_version": 1, "profile_id": "typed", "name": "Typed", "rules": {)"
+                           R"("content_type": {"enabled": true}, "portable_names": {"enabled": true}}})");
+        m_tree->make_dir(u"out"_s);
+
+        const CliRun shown = run_cli({u"profile"_s, u"show"_s, u"typed_profile.json"_s});
+        QCOMPARE(shown.exit_code, 0);
+        for (
+            const QString& line :
+            {u"\n- File and folder names must work on Windows, macOS, Linux and removable media (FAT32, exFAT): "_s,
+             u"\n- Each file's content must agree with its extension, for the common document, "_s}) {
+            QVERIFY2(shown.out.contains(line), qPrintable(shown.out));
+        }
+
+        const CliRun checked =
+            run_cli({u"check"_s, u"typed"_s, u"--profile"_s, u"typed_profile.json"_s, u"--csv"_s,
+                     u"out/typed.csv"_s, u"--html"_s, u"out/typed.html"_s, u"--pdf"_s, u"out/typed.pdf"_s});
+        QCOMPARE(checked.exit_code, 1);
+        const QString mismatch =
+            u"The name ends in .pdf (PDF document: application/pdf), but the content is a PNG image (image/png)."_s;
+        QVERIFY2(checked.out.contains(mismatch), qPrintable(checked.out));
+        QVERIFY2(checked.out.contains(u"Excluded: 1 |"_s), qPrintable(checked.out));
+        QVERIFY(
+            QString::fromUtf8(m_tree->read_file(u"out/typed.csv"_s))
+                .contains(u"CONTENT_TYPE_MISMATCH,FAIL,scan.pdf,content_type,Content does not match the "_s
+                          u"extension,\""_s +
+                          mismatch + u"\",application/pdf,image/png"_s));
+        const QString html = QString::fromUtf8(m_tree->read_file(u"out/typed.html"_s));
+        for (const QString& part :
+             {mismatch, u"Portable names, Content types"_s, u"CONTENT_TYPE_NOT_LISTED"_s,
+              u"No media types are set for &#x27;.xyz&#x27; files"_s}) {
+            QVERIFY2(html.contains(part), qPrintable(part));
+        }
+
+        const QString pdftotext = QStandardPaths::findExecutable(u"pdftotext"_s);
+        if (pdftotext.isEmpty()) {
+            QSKIP("poppler-utils is not installed (scripts/setup installs it)");
+        }
+        const CliRun text =
+            norvale::test::run_process(pdftotext, {u"out/typed.pdf"_s, u"-"_s}, m_tree->root());
+        QCOMPARE(text.exit_code, 0);
+        for (const QString& part : {u"- Content types"_s, u"Content does not match the extension"_s,
+                                    u"Issue code: CONTENT_TYPE_MISMATCH"_s}) {
+            QVERIFY2(text.out.contains(part), qPrintable(text.out));
+        }
     }
 
     void profile_commands() {

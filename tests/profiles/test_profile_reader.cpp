@@ -394,6 +394,40 @@ void TestProfileReader::rule_messages_data() {
         << with_rule("portable_names", R"({"nfc": true})")
         << reader_message(with_rule("duplicate_content", R"({"nfc": true})"))
                .replace(u"duplicate_content"_s, u"portable_names"_s);
+
+    // Content types.
+    QTest::newRow("types as a list") << with_rule("content_type", R"({"types": ["image/png"]})")
+                                     << u"rules.content_type.types must be an object of extensions and their "
+                                        u"media types."_s;
+    QTest::newRow("types for a bare dot") << with_rule("content_type", R"({"types": {".": ["image/png"]}})")
+                                          << u"rules.content_type.types contains invalid extension '.'."_s;
+    QTest::newRow("extension twice once normalised")
+        << with_rule("content_type",
+                     R"({"types": {".pdf": ["application/pdf"], "PDF": ["application/pdf"]}})")
+        << u"rules.content_type.types names '.pdf' twice."_s;
+    QTest::newRow("no media type")
+        << with_rule("content_type", R"({"types": {".pdf": []}})")
+        << u"rules.content_type.types['.pdf'] must be a non-empty array of media types."_s;
+    QTest::newRow("media type not a text")
+        << with_rule("content_type", R"({"types": {".pdf": [1]}})")
+        << u"rules.content_type.types['.pdf'] must contain only strings."_s;
+    QTest::newRow("not a media type")
+        << with_rule("content_type", R"({"types": {".pdf": ["pdf"]}})")
+        << u"rules.content_type.types['.pdf'] has 'pdf', which is not a media type such as \"image/png\" or "
+           u"\"image/*\"."_s;
+    QTest::newRow("media type twice once lower-cased")
+        << with_rule("content_type", R"({"types": {".pdf": ["application/pdf", "Application/PDF"]}})")
+        << u"rules.content_type.types['.pdf'] names 'application/pdf' twice."_s;
+    QTest::newRow("nothing left to check")
+        << with_rule("content_type", R"({"builtin_types": false})")
+        << u"rules.content_type.types must name at least one extension when "
+           u"builtin_types is false."_s;
+    QTest::newRow("flag executables text") << with_rule("content_type", R"({"flag_executables": "yes"})")
+                                           << u"Field 'flag_executables' must be a boolean."_s;
+    QTest::newRow("content type unknown key")
+        << with_rule("content_type", R"({"type": {}})")
+        << reader_message(with_rule("duplicate_content", R"({"type": {}})"))
+               .replace(u"duplicate_content"_s, u"content_type"_s);
 }
 
 void TestProfileReader::rule_messages() {

@@ -20,6 +20,7 @@ private slots:
     void writes_exact_bytes();
     void writes_remaining_rule_shapes();
     void writes_portable_names();
+    void writes_content_types();
     void escapes_control_characters_only();
     void round_trip_is_stable();
     void saved_copy_drops_byte_order_mark();
@@ -226,6 +227,46 @@ void TestProfileWriter::writes_portable_names() {
     QVERIFY2(text.contains(u"\"targets\": [\n        \"windows\",\n        \"removable_media\"\n      ]"_s),
              qPrintable(text));
     QCOMPARE(profile_from_json_text(text), profile);
+}
+
+// Written whole with the profile's own entries only (the built-in table is the program's, not the
+// profile's); "enabled" alone reads as the built-in table; extensions and media types are read in
+// their normal form.
+void TestProfileWriter::writes_content_types() {
+    PackageProfile profile;
+    profile.profile_id = u"p"_s;
+    profile.name = u"n"_s;
+    profile.rules.content_type = ContentTypeProfileRule{};
+    QString text = profile_to_json_text(profile);
+    QVERIFY2(text.contains(uR"(    "content_type": {
+      "builtin_types": true,
+      "enabled": true,
+      "flag_executables": false,
+      "types": {}
+    })"_s),
+             qPrintable(text));
+    QCOMPARE(profile_from_json_text(text), profile);
+    const QString enabled_only = text.replace(uR"("builtin_types": true,
+      "enabled": true,
+      "flag_executables": false,
+      "types": {})"_s,
+                                              uR"("enabled": true)"_s);
+    QCOMPARE(profile_from_json_text(enabled_only), profile);
+
+    profile.rules.content_type->types = {{u".dng"_s, {u"image/x-adobe-dng"_s, u"image/tiff"_s}},
+                                         {u".img"_s, {u"image/*"_s}}};
+    profile.rules.content_type->builtin_types = false;
+    profile.rules.content_type->flag_executables = true;
+    text = profile_to_json_text(profile);
+    // Not a raw string: moc takes the "/*" inside one for the start of a comment.
+    QVERIFY2(text.contains(u"\"types\": {\n        \".dng\": [\n          \"image/x-adobe-dng\",\n"
+                           u"          \"image/tiff\"\n        ],\n        \".img\": [\n          "
+                           u"\"image/*\"\n        ]\n      }"_s),
+             qPrintable(text));
+    QCOMPARE(profile_from_json_text(text), profile);
+    QCOMPARE(profile_from_json_text(
+                 text.replace(u"\".dng\""_s, u"\"DNG\""_s).replace(u"image/tiff"_s, u"Image/TIFF"_s)),
+             profile);
 }
 
 void TestProfileWriter::escapes_control_characters_only() {

@@ -2,6 +2,7 @@
 #include "profiles/profile_format.h"
 #include "profiles/profile_labels.h"
 #include "profiles/rule_compiler.h"
+#include "rules/content_type_rule.h"
 #include "rules/extension_rules.h"
 #include "rules/file_count_rules.h"
 #include "rules/file_size_rules.h"
@@ -32,6 +33,7 @@ private slots:
     void checklist_sentences_data();
     void checklist_sentences();
     void checklist_follows_compilation_order();
+    void compiles_content_types_over_the_builtin_table();
     void summary_lines();
 };
 
@@ -400,7 +402,77 @@ void TestRuleCompilation::checklist_sentences_data() {
                u"Every numbered file from it's 07 through it's 1234 must be present directly inside the "
                u"checked folder (case-sensitive matching)."_s};
 
+    ProfileRules portable;
+    portable.portable_names = PortableNamesProfileRule{};
+    QTest::newRow("portable names, every system")
+        << portable
+        << QStringList{
+               u"File and folder names must work on Windows, macOS, Linux and removable media (FAT32, "_s
+               u"exFAT): names those systems refuse, change or take for one another are reported, and so "_s
+               u"are paths longer than 260 characters."_s};
+    portable.portable_names->targets = {u"macos"_s, u"linux"_s};
+    portable.portable_names->require_nfc = true;
+    QTest::newRow("portable names without Windows, composed")
+        << portable
+        << QStringList{
+               u"File and folder names must work on macOS and Linux: names those systems refuse, change "_s
+               u"or take for one another are reported; names must be in composed form (NFC)."_s};
+
+    ProfileRules content;
+    content.content_type = ContentTypeProfileRule{};
+    const QString other_extensions = u" Files of other extensions are listed as not examined."_s;
+    QTest::newRow("content types, built-in table")
+        << content
+        << QStringList{
+               u"Each file's content must agree with its extension, for the common document, image, "_s
+               u"audio, video, archive and text formats."_s +
+               other_extensions};
+    content.content_type->types = {{u".dng"_s, {u"image/x-adobe-dng"_s, u"image/tiff"_s}}};
+    content.content_type->flag_executables = true;
+    QTest::newRow("content types, profile's own beside the table, programs")
+        << content
+        << QStringList{
+               u"Each file's content must agree with its extension, for the common document, image, "_s
+               u"audio, video, archive and text formats, with these set by the profile: '.dng' as "_s
+               u"'image/x-adobe-dng' or 'image/tiff'."_s +
+                   other_extensions,
+               u"Programs (Windows, Linux or macOS executables) are reported under any file name."_s};
+    content.content_type->builtin_types = false;
+    content.content_type->flag_executables = false;
+    QTest::newRow("content types, profile's own only")
+        << content
+        << QStringList{
+               u"Each file's content must agree with its extension: '.dng' as 'image/x-adobe-dng' or "_s
+               u"'image/tiff'."_s +
+               other_extensions};
+
     QTest::newRow("all disabled") << all_rules(false) << QStringList();
+}
+
+// The profile's entries take the place of the table's for their extension and add the rest;
+// without the table only they remain.
+void TestRuleCompilation::compiles_content_types_over_the_builtin_table() {
+    ContentTypeProfileRule setting;
+    setting.types = {{u".docx"_s, {u"application/zip"_s}}, {u".dng"_s, {u"image/tiff"_s}}};
+    setting.flag_executables = true;
+    ProfileRules rules;
+    rules.content_type = setting;
+    const RuleList with_table = build_rules_from_profile(profile_with(rules));
+    QCOMPARE(with_table.size(), std::size_t(1));
+    const auto* rule = dynamic_cast<const ContentTypeRule*>(with_table.front().get());
+    QVERIFY(rule != nullptr);
+    const ContentTypeConfig& config = rule->config();
+    QCOMPARE(config.types.at(u".docx"_s), QStringList{u"application/zip"_s});
+    QCOMPARE(config.types.at(u".dng"_s), QStringList{u"image/tiff"_s});
+    QCOMPARE(config.types.at(u".pdf"_s), QStringList{u"application/pdf"_s});
+    QVERIFY(config.flag_executables);
+
+    rules.content_type->builtin_types = false;
+    const RuleList alone = build_rules_from_profile(profile_with(rules));
+    const auto* own = dynamic_cast<const ContentTypeRule*>(alone.front().get());
+    QVERIFY(own != nullptr);
+    QCOMPARE(own->config().types, (std::map<QString, QStringList>{{u".docx"_s, {u"application/zip"_s}},
+                                                                  {u".dng"_s, {u"image/tiff"_s}}}));
 }
 
 void TestRuleCompilation::checklist_sentences() {

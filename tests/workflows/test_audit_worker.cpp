@@ -5,6 +5,7 @@
 #include "fixtures/unprivileged_run.h"
 #include "profiles/profile_format.h"
 #include "workflows/audit_worker.h"
+#include "workflows/coverage_display.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -183,6 +184,7 @@ private slots:
     void cancel_during_scan_waits_for_the_scan();
     void cancel_during_hashing_stops_inside_a_large_file();
     void unreadable_subfolder_fails_the_check();
+    void content_type_gaps_enter_the_coverage_account();
 
 private:
     QString decision_log_dir() const { return m_diagnostics.path(); }
@@ -538,6 +540,54 @@ void TestAuditWorker::unreadable_subfolder_fails_the_check() {
                           u"FAIL|SCAN_ERROR|locked|scanner|Scan error|Readable package tree under selected "
                           u"folder|Scanner reported an access or traversal problem"_s,
                           u"COULD_NOT_READ|locked|DIRECTORY_ENUM_ACCESS_DENIED"_s}));
+}
+
+// A file the content-type rule could not read fails the check and leaves its coverage incomplete;
+// one whose extension it has no media types for is listed as excluded. Neither passes silently.
+void TestAuditWorker::content_type_gaps_enter_the_coverage_account() {
+    const QByteArray png = QByteArray::fromHex("89504e470d0a1a0a0000000d4948445200000010000000100806000000");
+    test::TempTree tree;
+    tree.write_file(u"pkg/scan.pdf"_s, png);
+    tree.write_file(u"pkg/locked.pdf"_s, "%PDF-1.4\n");
+    tree.write_file(u"pkg/model.xyz"_s, "solid cube\n");
+    test::open_tree_to_everyone(tree.root());
+    test::set_mode(tree.path(u"pkg/locked.pdf"_s), 0);
+    const QString root = tree.path(u"pkg"_s);
+    const QString profile = tree.path(u"profile.json"_s);
+    ProfileRules rules;
+    rules.content_type = ContentTypeProfileRule{};
+    save_profile(profile_with(rules), profile);
+    test::set_mode(profile, 0644);
+
+    const auto outcome = test::run_unprivileged([&] {
+        WorkerRun run(std::make_unique<AuditWorker>(root, profile));
+        if (!run.run_to_end() || run.terminal_count() != 1 || !run.result()) {
+            return (u"no single completed result: "_s + run.failure()).toUtf8();
+        }
+        const AuditWorkerResultPtr result = run.result();
+        QStringList lines{to_string(result->summary.overall_result)};
+        for (const AuditIssue& issue : result->issues) {
+            lines << describe(issue) + u'|' + issue.expected.value_or(QString()) + u'|' +
+                         issue.actual.value_or(QString());
+        }
+        for (const CoverageEntry& entry : result->coverage_ledger->entries()) {
+            lines << to_string(entry.category) + u'|' + entry.relative_path + u'|' + entry.reason_code;
+        }
+        const CheckCoverageDisplay display = build_check_coverage_display(result->coverage_ledger);
+        lines << display.exceptions_text << display.warning_text.value_or(u"no warning"_s);
+        return lines.join(u'\n').toUtf8();
+    });
+    QVERIFY2(outcome.ok, qPrintable(outcome.failure));
+    QCOMPARE(QString::fromUtf8(outcome.output).split(u'\n'),
+             (QStringList{
+                 u"FAIL"_s, u"FAIL|CONTENT_TYPE_MISMATCH|scan.pdf|content_type|application/pdf|image/png"_s,
+                 u"FAIL|SCAN_ERROR|locked.pdf|content_type|Readable file content|Not read"_s,
+                 u"COULD_NOT_READ|locked.pdf|CONTENT_TYPE_NOT_READ"_s,
+                 u"EXCLUDED|model.xyz|CONTENT_TYPE_NOT_LISTED"_s,
+                 u"Coverage exceptions: Excluded: 1 | Skipped: 0 | Could not read: 1 | Unavailable: 0 | "
+                 u"Errors: 0"_s,
+                 u"Coverage is incomplete. Check results do not prove skipped, unreadable, or unavailable "
+                 u"items were fully checked."_s}));
 }
 
 } // namespace norvale

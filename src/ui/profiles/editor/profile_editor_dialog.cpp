@@ -498,6 +498,7 @@ void ProfileEditorDialog::load_profile(const PackageProfile& profile, const QStr
     }
     m_created_utc = profile.created_utc;
     m_modified_utc = profile.modified_utc;
+    m_content_type = profile.rules.content_type;
 
     m_name_edit->setText(profile.name);
     m_id_edit->setText(profile.profile_id);
@@ -520,6 +521,7 @@ void ProfileEditorDialog::load_profile(const PackageProfile& profile, const QStr
 
 ProfileRules ProfileEditorDialog::rules_from_categories() const {
     ProfileRules rules;
+    rules.content_type = m_content_type;
     for (const RuleCategoryEditor* category : m_categories) {
         category->write(rules);
     }
@@ -528,6 +530,7 @@ ProfileRules ProfileEditorDialog::rules_from_categories() const {
 
 ProfileRules ProfileEditorDialog::draft_rules() const {
     ProfileRules rules;
+    rules.content_type = m_content_type;
     for (const RuleCategoryEditor* category : m_categories) {
         category->write_draft(rules);
     }

@@ -200,6 +200,9 @@ private:
     std::optional<ConfirmedDestination> m_confirmed;
     bool m_verbose_build_log = true;
     std::optional<QString> m_created_utc;
+    // The content-type settings of the loaded profile: no page edits them yet, so they are carried
+    // through a save unchanged rather than dropped.
+    std::optional<ContentTypeProfileRule> m_content_type;
     std::optional<QString> m_modified_utc;
     bool m_dirty = false;
     bool m_populating = false;

@@ -284,6 +284,28 @@ private slots:
         QCOMPARE(QString::fromUtf8(fx.read(path)), profile_to_json_text(expected));
     }
 
+    // Settings no page edits yet are saved as they were loaded, never dropped.
+    void content_types_survive_a_save() {
+        EditorFixture fx;
+        PackageProfile typed;
+        typed.profile_id = u"typed"_s;
+        typed.name = u"Typed"_s;
+        ContentTypeProfileRule content;
+        content.types = {{u".dng"_s, {u"image/tiff"_s}}};
+        content.flag_executables = true;
+        typed.rules.content_type = content;
+        const QString path = fx.tree.write_file(u"typed.json"_s, profile_to_json_text(typed).toUtf8());
+        ProfileEditorDialog& editor = fx.open();
+        editor.load_profile_from_path(path);
+        fx.line(u"profileNameEdit"_s)->setText(u"Typed deliveries"_s);
+
+        fx.dialogs.yes_no_answers.push_back(true);
+        QVERIFY(editor.save_current());
+        const PackageProfile saved = load_profile(path);
+        QCOMPARE(saved.name, u"Typed deliveries"_s);
+        QCOMPARE(saved.rules.content_type, typed.rules.content_type);
+    }
+
     void editor_messages_data() {
         QTest::addColumn<Setup>("setup");
         QTest::addColumn<QString>("message"); // empty: the values are valid
