@@ -3,6 +3,8 @@
 //   verify large   load_manifest + verify_manifest vs `sha256sum -c` on the same checksum list
 //                  (target: >= 2x its throughput) and vs `hashdeep -a` (target: >= 1x its throughput)
 //   verify small   the same on the small-file tree vs `sha256sum -c` (target: at most 1.0x its time)
+//   verify list    load_checksum_list + verify_checksum_list of a sha256sum list (relative paths) vs
+//                  `sha256sum -c` of that list run in the tree, on both trees (the same targets)
 //   generate       scan_folder + build_manifest vs `openssl dgst -sha256` over the same files
 //                  (target: at most 1.1x its time), on both trees
 //   load           load_manifest of a synthetic record with the maximum entry count: time and peak
@@ -18,6 +20,7 @@
 
 #include "bench_support.h"
 #include "core/scanner.h"
+#include "integrity/checksum_list_format.h"
 #include "integrity/manifest_format.h"
 #include "integrity/manifest_generation.h"
 #include "integrity/manifest_verification.h"
@@ -99,6 +102,16 @@ void write_checksum_list(const norvale::Sha256Manifest& manifest, const QString&
     write_file(QFile::encodeName(path), text.constData(), static_cast<std::size_t>(text.size()));
 }
 
+// The list `sha256sum` writes when run inside the tree: relative paths, which the verification of a
+// list needs (it refuses paths that leave the folder).
+void write_relative_checksum_list(const norvale::Sha256Manifest& manifest, const QString& path) {
+    QByteArray text;
+    for (const norvale::ManifestEntry& entry : manifest.files) {
+        text += entry.sha256.toLatin1() + "  " + QFile::encodeName(entry.relative_path) + '\n';
+    }
+    write_file(QFile::encodeName(path), text.constData(), static_cast<std::size_t>(text.size()));
+}
+
 // A record of `entries` files as compact JSON, the form a record of this size has to take to stay
 // under the reader's size limit.
 QByteArray synthetic_record_json(int entries) {
@@ -151,9 +164,11 @@ struct VerifyFigures {
     double hashdeep = 0;
     qint64 bytes = 0;
     std::size_t files = 0;
-    double load = 0;   // load_manifest alone
-    double scan = 0;   // scan_folder alone
-    double verify = 0; // verify_manifest alone, its scan included
+    double load = 0;           // load_manifest alone
+    double scan = 0;           // scan_folder alone
+    double verify = 0;         // verify_manifest alone, its scan included
+    double list_ours = 0;      // load_checksum_list + verify_checksum_list
+    double list_sha256sum = 0; // sha256sum -c of the same relative list, run in the tree
 };
 
 // Record the tree once (untimed), then verify it against the saved record and against the
@@ -163,10 +178,12 @@ VerifyFigures measure_verification(const QString& root, const QString& scratch, 
     const QString record_path = scratch + u".json"_s;
     const QString list_path = scratch + u".sha256"_s;
     const QString known_path = scratch + u".hashdeep"_s;
+    const QString relative_list_path = scratch + u".relative.sha256"_s;
     const norvale::Sha256Manifest manifest = norvale::build_manifest(norvale::scan_folder(root));
     QFile::remove(record_path);
     norvale::save_manifest(manifest, record_path);
     write_checksum_list(manifest, root, list_path);
+    write_relative_checksum_list(manifest, relative_list_path);
 
     VerifyFigures figures;
     figures.bytes = total_size(manifest);
@@ -191,6 +208,19 @@ VerifyFigures measure_verification(const QString& root, const QString& scratch, 
     }
     const QStringList sha256sum_command{u"sha256sum"_s, u"-c"_s, u"--quiet"_s, list_path};
     std::tie(figures.ours, figures.sha256sum) = best_of(repeat, ours, [&] { run_tool(sha256sum_command); });
+
+    const auto ours_list = [&] {
+        const norvale::ChecksumList list = norvale::load_checksum_list(relative_list_path);
+        const norvale::ManifestVerificationResult result =
+            norvale::verify_checksum_list(root, list, relative_list_path);
+        if (result.status != norvale::VerificationStatus::EXACT_MATCH) {
+            die(u"verification of an unchanged tree against its list did not match: "_s + root);
+        }
+    };
+    const QStringList sha256sum_in_tree{u"sh"_s, u"-c"_s, u"cd \"$0\" && sha256sum -c --quiet \"$1\""_s, root,
+                                        relative_list_path};
+    std::tie(figures.list_ours, figures.list_sha256sum) =
+        best_of(repeat, ours_list, [&] { run_tool(sha256sum_in_tree); });
     if (with_hashdeep) {
         QByteArray known;
         run_tool({u"hashdeep"_s, u"-c"_s, u"sha256"_s, u"-r"_s, root}, &known);
@@ -305,6 +335,13 @@ int main(int argc, char** argv) {
             "(target >= 1.00x) %s\n",
             large_vs_sha256sum, verdict(large_vs_sha256sum >= 2.0), large_vs_hashdeep,
             verdict(large_vs_hashdeep >= 1.0));
+        const double large_list_ratio = large.list_sha256sum / large.list_ours;
+        all_met &= large_list_ratio >= 2.0;
+        std::printf(
+            "verify list   large, sha256sum list: norvale %.0f MB/s, sha256sum -c %.0f MB/s -> %.2fx its "
+            "throughput (target >= 2.00x) %s\n",
+            rate(large.bytes, large.list_ours), rate(large.bytes, large.list_sha256sum), large_list_ratio,
+            verdict(large_list_ratio >= 2.0));
         std::fflush(stdout);
 
         // Verification of the small files.
@@ -319,6 +356,12 @@ int main(int argc, char** argv) {
             "              apart: load_manifest %.3f s, verify_manifest %.3f s (its scan_folder alone "
             "%.3f s)\n",
             small.load, small.verify, small.scan);
+        const double small_list_ratio = small.list_ours / small.list_sha256sum;
+        all_met &= small_list_ratio <= 1.0;
+        std::printf(
+            "verify list   small, sha256sum list: norvale %.3f s, sha256sum -c %.3f s -> %.2fx its time "
+            "(target <= 1.00x) %s\n",
+            small.list_ours, small.list_sha256sum, small_list_ratio, verdict(small_list_ratio <= 1.0));
         std::fflush(stdout);
     }
 

@@ -15,7 +15,9 @@ versions, with the same checks and reports as the Norvale window.
 Commands:
   check FOLDER (--profile FILE | --template ID)   check a folder against a profile
   record FOLDER --output FILE                     save a SHA-256 record of a folder
-  verify FOLDER --record FILE                     verify a folder against a saved record
+  verify FOLDER (--record FILE | --checksums FILE)
+                                                  verify a folder against a saved record or a
+                                                  checksum list (sha256sum, md5sum, ...)
   compare A B                                     compare two saved records or two folders
   profile validate FILE                           validate a profile file
   profile show FILE                               show the checklist of a profile
@@ -74,13 +76,22 @@ Options:
 )"_s;
     }
     if (command == u"verify"_s) {
-        return uR"(Usage: norvale-cli verify FOLDER --record FILE [OPTIONS]
+        return uR"(Usage: norvale-cli verify FOLDER (--record FILE | --checksums FILE) [OPTIONS]
 
-Verifies FOLDER against a saved record: exact match, or the missing, unexpected and
-modified files. Exit status 0 for an exact match, 1 for a mismatch.
+Verifies FOLDER against a saved record or a checksum list: exact match, or the missing,
+unexpected and modified files. Exit status 0 for an exact match, 1 for a mismatch.
+
+A checksum list is what sha256sum, sha512sum, sha1sum or md5sum write, plain or with
+--tag, with paths relative to FOLDER. Every file in FOLDER that the list does not name is
+unexpected (the list's own file excepted). A list whose paths leave FOLDER, that names a
+path twice with different digests or mixes algorithms is refused, naming the line. MD5
+and SHA-1 detect accidental change but not deliberate tampering.
 
 Options:
   --record FILE      the saved record to verify against
+  --checksums FILE   the checksum list to verify against
+  --algorithm NAME   the list's algorithm: md5, sha1, sha256 or sha512 (needed only
+                     when the list's name and its digests disagree)
   --csv FILE         save the verification CSV report
   --html FILE        save the verification HTML report
   --text FILE        save the plain-text verification report

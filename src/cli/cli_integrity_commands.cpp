@@ -36,6 +36,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <memory>
+
 using namespace Qt::StringLiterals;
 
 namespace norvale::cli {
@@ -190,22 +192,37 @@ int run_record(const QStringList& arguments) {
 }
 
 int run_verify(const QStringList& arguments) {
-    const CommandLine line(arguments,
-                           {file_option(u"record"_s, u"Saved record."_s), file_option(u"csv"_s, u"CSV."_s),
-                            file_option(u"html"_s, u"HTML."_s), file_option(u"text"_s, u"Text."_s),
-                            flag_option(u"overwrite"_s, u"Replace outputs."_s),
-                            flag_option(u"json"_s, u"JSON."_s)},
-                           1);
+    const CommandLine line(
+        arguments,
+        {file_option(u"record"_s, u"Saved record."_s), file_option(u"checksums"_s, u"Checksum list."_s),
+         QCommandLineOption(u"algorithm"_s, u"Checksum list algorithm."_s, u"NAME"_s),
+         file_option(u"csv"_s, u"CSV."_s), file_option(u"html"_s, u"HTML."_s),
+         file_option(u"text"_s, u"Text."_s), flag_option(u"overwrite"_s, u"Replace outputs."_s),
+         flag_option(u"json"_s, u"JSON."_s)},
+        1);
     if (line.help_requested()) {
         write_out(command_help(u"verify"_s));
         return EXIT_GOOD;
     }
     const QString folder = line.positional().constFirst().trimmed();
     const std::optional<QString> record = line.value(u"record"_s);
-    if (!record) {
-        throw UsageError(u"--record FILE is required."_s);
+    const std::optional<QString> checksums = line.value(u"checksums"_s);
+    if (record.has_value() == checksums.has_value()) {
+        throw UsageError(u"Give either --record FILE or --checksums FILE."_s);
     }
-    if (const auto message = validate_verify_request(*record, folder)) {
+    std::optional<ChecksumAlgorithm> algorithm;
+    if (const auto name = line.value(u"algorithm"_s)) {
+        if (!checksums) {
+            throw UsageError(u"--algorithm goes with --checksums FILE; a saved record is always SHA-256."_s);
+        }
+        algorithm = parse_algorithm_name(name->trimmed());
+        if (!algorithm) {
+            throw UsageError(u"Unknown --algorithm '%1'; use md5, sha1, sha256 or sha512."_s.arg(*name));
+        }
+    }
+    const QString source_path = record ? *record : *checksums;
+    if (const auto message = record ? validate_verify_request(*record, folder)
+                                    : validate_checksum_verify_request(*checksums, folder)) {
         throw Error(*message);
     }
     const QString root = resolved_absolute_path(folder);
@@ -219,16 +236,18 @@ int run_verify(const QStringList& arguments) {
     plan(u"csv"_s, u"CSV report"_s, Exporter::VerificationCsv);
     plan(u"html"_s, u"HTML report"_s, Exporter::VerificationReport);
     plan(u"text"_s, u"Text report"_s, Exporter::VerificationReport);
-    preflight_outputs(outputs, overwrite, {*record});
+    preflight_outputs(outputs, overwrite, {source_path});
 
     const QString cancelled = u"Folder verification cancelled."_s;
-    ManifestVerifyWorker worker(folder, *record);
-    const ManifestWorkerResultPtr run = drive_worker(worker, cancelled);
+    std::unique_ptr<ManifestVerifyWorker> worker =
+        record ? std::make_unique<ManifestVerifyWorker>(folder, *record)
+               : std::make_unique<ManifestVerifyWorker>(folder, ChecksumListInput{*checksums, algorithm});
+    const ManifestWorkerResultPtr run = drive_worker(*worker, cancelled);
     const ManifestVerificationResult& verification = run->verification;
     const CoverageLedger ledger =
         run->coverage_ledger.value_or(ledger_from_verification_result(verification));
     const VerificationRecipientReport report = build_verification_recipient_report(
-        verification, path_reference_name(folder), path_reference_name(*record), ledger);
+        verification, path_reference_name(folder), path_reference_name(source_path), ledger);
     const QString report_text = render_verification_recipient_report(report);
 
     // Staged first, moved into place together: a failure or interrupt leaves every destination as it was.
@@ -238,7 +257,7 @@ int run_verify(const QStringList& arguments) {
                 export_verification_csv(verification, output.path, overwrite, root);
             } else if (output.kind == u"html"_s) {
                 const QString html = render_verification_html(report, application_version(),
-                                                              resolved_absolute_path(*record), root);
+                                                              resolved_absolute_path(source_path), root);
                 export_verification_html(html, output.path, overwrite, root);
             } else {
                 export_verification_report_text(report_text, output.path, overwrite, root);
@@ -248,17 +267,20 @@ int run_verify(const QStringList& arguments) {
     const bool exact = verification.status == VerificationStatus::EXACT_MATCH;
     const int exit_code = exact ? EXIT_GOOD : EXIT_NOT_GOOD;
     if (line.is_set(u"json"_s)) {
-        QJsonObject document{{u"command"_s, u"verify"_s},
-                             {u"outcome"_s, to_string(verification.status)},
-                             {u"result_line"_s, report.result_line},
-                             {u"exit_code"_s, exit_code},
-                             {u"folder"_s, root},
-                             {u"record"_s, resolved_absolute_path(*record)}};
+        QJsonObject document{
+            {u"command"_s, u"verify"_s},
+            {u"outcome"_s, to_string(verification.status)},
+            {u"result_line"_s, report.result_line},
+            {u"exit_code"_s, exit_code},
+            {u"folder"_s, root},
+            {u"record"_s, record ? QJsonValue(resolved_absolute_path(*record)) : QJsonValue()},
+            {u"checksum_list"_s, checksums ? QJsonValue(resolved_absolute_path(*checksums)) : QJsonValue()}};
         const QJsonObject details = verification_json(verification);
         for (auto it = details.begin(); it != details.end(); ++it) {
             document.insert(it.key(), it.value());
         }
-        document.insert(u"coverage"_s, coverage_json(ledger, build_verify_coverage_display(ledger)));
+        document.insert(u"coverage"_s,
+                        coverage_json(ledger, build_verify_coverage_display(ledger, verification.source)));
         document.insert(u"outputs"_s, written.to_json());
         write_json(document);
     } else {

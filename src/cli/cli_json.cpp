@@ -113,16 +113,24 @@ QJsonArray record_gaps_json(const std::vector<RecordGap>& gaps) {
 }
 
 QJsonObject verification_json(const ManifestVerificationResult& verification) {
+    // The digest keys are named after the algorithm, so an MD5 digest is never called a SHA-256 one.
+    const QString algorithm = algorithm_option_name(verification.algorithm);
     QJsonArray modified;
     for (const ModifiedFile& file : verification.modified_files) {
         modified.append(QJsonObject{{u"relative_path"_s, file.relative_path},
                                     {u"reason"_s, to_string(file.reason)},
-                                    {u"expected_size"_s, file.expected_size_bytes},
+                                    {u"expected_size"_s, optional_count(file.expected_size_bytes)},
                                     {u"actual_size"_s, file.actual_size_bytes},
-                                    {u"expected_sha256"_s, file.expected_sha256},
-                                    {u"actual_sha256"_s, optional_text(file.actual_sha256)}});
+                                    {u"expected_"_s + algorithm, file.expected_digest},
+                                    {u"actual_"_s + algorithm, optional_text(file.actual_digest)}});
     }
-    return {{u"counts"_s,
+    const std::optional<QString> note = tampering_note(verification.algorithm);
+    return {{u"source"_s, verification_source_name(verification.source)},
+            {u"algorithm"_s, algorithm},
+            {u"resists_tampering"_s, resists_tampering(verification.algorithm)},
+            {u"algorithm_note"_s, optional_text(note)},
+            {u"checksum_list_in_folder"_s, optional_text(verification.checksum_list_in_folder)},
+            {u"counts"_s,
              QJsonObject{{u"expected_files"_s, verification.expected_file_count},
                          {u"actual_files"_s, verification.actual_file_count},
                          {u"matched"_s, verification.matched_count},

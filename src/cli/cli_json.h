@@ -3,6 +3,7 @@
 #include "core/audit_issue.h"
 #include "core/coverage_ledger.h"
 #include "core/scan_model.h"
+#include "integrity/checksum_algorithm.h"
 #include "integrity/comparison_model.h"
 #include "integrity/manifest_verification.h"
 #include "workflows/coverage_display.h"

@@ -10,9 +10,9 @@
 #include "diagnostics/runtime_state.h"
 #include "diagnostics/session_state.h"
 #include "diagnostics/version.h"
+#include "support/digest.h"
 #include "support/error.h"
 #include "support/platform.h"
-#include "support/sha256.h"
 #include "support/text.h"
 #include "support/utc_time.h"
 

@@ -67,6 +67,15 @@ bool resists_tampering(ChecksumAlgorithm algorithm) {
     return algorithm == ChecksumAlgorithm::Sha256 || algorithm == ChecksumAlgorithm::Sha512;
 }
 
+std::optional<QString> tampering_note(ChecksumAlgorithm algorithm) {
+    if (resists_tampering(algorithm)) {
+        return std::nullopt;
+    }
+    return u"%1 detects accidental change (a damaged or incomplete copy) but not deliberate tampering: "
+           u"anyone can make a changed file with the same %1 digest. Use SHA-256 or SHA-512 where "
+           u"tampering matters."_s.arg(algorithm_display_name(algorithm));
+}
+
 std::optional<ChecksumAlgorithm> parse_algorithm_name(const QString& text) {
     for (const AlgorithmNames& entry : names()) {
         if (text.compare(entry.option, Qt::CaseInsensitive) == 0 ||

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/digest.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -7,9 +9,8 @@
 
 namespace norvale {
 
-// The digests a checksum list may hold. MD5 and SHA-1 still reveal accidental change, but anyone
-// can now make a changed file with the same digest, so they prove nothing against tampering.
-enum class ChecksumAlgorithm { Md5, Sha1, Sha256, Sha512 };
+// The names and detection of the digests a checksum list may hold (ChecksumAlgorithm, in
+// support/digest.h, where they are computed).
 
 // Every algorithm, weakest first.
 const QList<ChecksumAlgorithm>& checksum_algorithms();
@@ -25,6 +26,10 @@ int digest_hex_length(ChecksumAlgorithm algorithm);
 
 // False for MD5 and SHA-1.
 bool resists_tampering(ChecksumAlgorithm algorithm);
+
+// For MD5 and SHA-1, the plain sentence every report and the command line give with a result: they
+// detect accidental change but not deliberate tampering. Absent for SHA-256 and SHA-512.
+std::optional<QString> tampering_note(ChecksumAlgorithm algorithm);
 
 // The command line's name, case ignored; "sha-256" and the display names are taken as well.
 std::optional<ChecksumAlgorithm> parse_algorithm_name(const QString& text);

@@ -238,7 +238,7 @@ DuplicateDetectionResult detect_exact_duplicates(const ScanInventory& inventory,
                 if (cancel_check && cancel_check()) {
                     return cancelled_result(file->relative_path);
                 }
-                digest = digest_open_file(*opened, chunk_size, cancel_check,
+                digest = digest_open_file(*opened, ChecksumAlgorithm::Sha256, chunk_size, cancel_check,
                                           file->size_bytes <= SMALL_FILE_HASH_THRESHOLD, &stats, within_file);
             } catch (const HashingCancelledError&) {
                 return cancelled_result(file->relative_path);
@@ -270,7 +270,7 @@ DuplicateDetectionResult detect_exact_duplicates(const ScanInventory& inventory,
             ++result.processed_candidate_count;
             processed_bytes += file->size_bytes;
             progress.emit_progress(snapshot(), false);
-            by_content[{file->size_bytes, std::move(digest.sha256)}].push_back(file->relative_path);
+            by_content[{file->size_bytes, std::move(digest.hex)}].push_back(file->relative_path);
         }
     }
 

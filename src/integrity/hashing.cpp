@@ -1,6 +1,6 @@
 #include "integrity/hashing.h"
 
-#include "support/sha256.h"
+#include "support/digest.h"
 
 #include <functional>
 #include <limits>
@@ -40,7 +40,7 @@ qint64 read_some(detail::OpenedFile& file, char* data, qint64 max_size) {
     return count;
 }
 
-qint64 read_and_digest(detail::OpenedFile& file, Sha256& digest, const ByteProgress& on_bytes,
+qint64 read_and_digest(detail::OpenedFile& file, Digest& digest, const ByteProgress& on_bytes,
                        qint64 chunk_size = std::numeric_limits<qint64>::max(),
                        const CancelCheck& cancel_check = {}) {
     const auto read = [&file](char* data, qint64 max_size) {
@@ -61,15 +61,16 @@ qint64 read_and_digest(detail::OpenedFile& file, Sha256& digest, const ByteProgr
 
 } // namespace
 
-FileDigest digest_open_file(detail::OpenedFile& file, qint64 chunk_size, const CancelCheck& cancel_check,
-                            bool small, HashingPathStats* path_stats, const ByteProgress& on_bytes) {
+FileDigest digest_open_file(detail::OpenedFile& file, ChecksumAlgorithm algorithm, qint64 chunk_size,
+                            const CancelCheck& cancel_check, bool small, HashingPathStats* path_stats,
+                            const ByteProgress& on_bytes) {
     if (chunk_size <= 0) {
         throw HashingValueError(u"chunk_size must be > 0"_s);
     }
     if (!small) { // read-ahead pays off only beyond a few pages
         file.expect_sequential_read();
     }
-    Sha256 digest;
+    Digest digest(algorithm);
     FileDigest result;
     // A one-pass digest is counted once it succeeded; a chunked one as soon as it starts, so a
     // cancelled read still shows up.
@@ -89,12 +90,13 @@ FileDigest digest_open_file(detail::OpenedFile& file, qint64 chunk_size, const C
         }
         result.bytes_read = read_and_digest(file, digest, on_bytes, chunk_size, cancel_check);
     }
-    result.sha256 = digest.finish_hex();
+    result.hex = digest.finish_hex();
     return result;
 }
 
-QString hash_file_sha256(const QString& path, qint64 chunk_size, const CancelCheck& cancel_check,
-                         std::optional<qint64> size_hint_bytes, HashingPathStats* path_stats) {
+QString hash_file(const QString& path, ChecksumAlgorithm algorithm, qint64 chunk_size,
+                  const CancelCheck& cancel_check, std::optional<qint64> size_hint_bytes,
+                  HashingPathStats* path_stats) {
     if (chunk_size <= 0) {
         throw HashingValueError(u"chunk_size must be > 0"_s);
     }
@@ -108,7 +110,7 @@ QString hash_file_sha256(const QString& path, qint64 chunk_size, const CancelChe
     }
     const bool small = size_hint_bytes && *size_hint_bytes <= SMALL_FILE_HASH_THRESHOLD;
     try {
-        return digest_open_file(file, chunk_size, cancel_check, small, path_stats).sha256;
+        return digest_open_file(file, algorithm, chunk_size, cancel_check, small, path_stats).hex;
     } catch (const FileSystemError& failure) {
         throw FileSystemError(failure.message() + u": '"_s + path + u"'"_s, failure.os_error());
     }

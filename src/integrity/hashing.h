@@ -2,8 +2,8 @@
 
 #include "core/file_reading.h"
 #include "core/scanner.h"
+#include "support/digest.h"
 #include "support/error.h"
-#include "support/sha256.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -38,31 +38,40 @@ public:
     QString type_name() const override { return QStringLiteral("HashingValueError"); }
 };
 
-// SHA-256 of the file's bytes as 64 lower-case hexadecimal digits.
+// The `algorithm` digest of the file's bytes in lower-case hexadecimal digits.
 // Without a cancel test, and for files whose `size_hint_bytes` is at most 1 MiB, the file is
 // digested in one pass; otherwise in chunks of `chunk_size` bytes with a cancel test before each.
 // Throws HashingValueError for chunk_size <= 0, HashingCancelledError on cancellation and
 // FileSystemError (with the OS error number) when the file cannot be opened or read.
-QString hash_file_sha256(const QString& path, qint64 chunk_size = DEFAULT_HASH_CHUNK_SIZE,
-                         const CancelCheck& cancel_check = {},
-                         std::optional<qint64> size_hint_bytes = std::nullopt,
-                         HashingPathStats* path_stats = nullptr);
+QString hash_file(const QString& path, ChecksumAlgorithm algorithm,
+                  qint64 chunk_size = DEFAULT_HASH_CHUNK_SIZE, const CancelCheck& cancel_check = {},
+                  std::optional<qint64> size_hint_bytes = std::nullopt,
+                  HashingPathStats* path_stats = nullptr);
+
+// hash_file with SHA-256: 64 lower-case hexadecimal digits.
+inline QString hash_file_sha256(const QString& path, qint64 chunk_size = DEFAULT_HASH_CHUNK_SIZE,
+                                const CancelCheck& cancel_check = {},
+                                std::optional<qint64> size_hint_bytes = std::nullopt,
+                                HashingPathStats* path_stats = nullptr) {
+    return hash_file(path, ChecksumAlgorithm::Sha256, chunk_size, cancel_check, size_hint_bytes, path_stats);
+}
 
 // The digest of an open file and the number of bytes it held, read from its current position to
 // its end whatever size it claims: a file system that under-reports sizes cannot shorten a digest.
 struct FileDigest {
-    QString sha256;
+    QString hex; // lower-case, of the algorithm asked for
     qint64 bytes_read = 0;
 };
 
 // Told the bytes of the file being digested read so far (see ReadProgress); unset: nothing is told.
 using ByteProgress = std::function<void(qint64 bytes_so_far)>;
 
-// Digests an open file: in one pass without a cancel test or when `small`, otherwise in chunks of
-// `chunk_size` bytes with a cancel test before each. Counts the reading path in `path_stats` and
-// tells `on_bytes` how far the read has come. Throws HashingCancelledError, or FileSystemError with
-// the OS error number on a failed read.
-FileDigest digest_open_file(detail::OpenedFile& file, qint64 chunk_size, const CancelCheck& cancel_check,
-                            bool small, HashingPathStats* path_stats, const ByteProgress& on_bytes = {});
+// Digests an open file with `algorithm`, through the one read loop of support/digest: in one pass without a
+// cancel test or when `small`, otherwise in chunks of `chunk_size` bytes with a cancel test before each.
+// Counts the reading path in `path_stats` and tells `on_bytes` how far the read has come. Throws
+// HashingCancelledError, or FileSystemError with the OS error number on a failed read.
+FileDigest digest_open_file(detail::OpenedFile& file, ChecksumAlgorithm algorithm, qint64 chunk_size,
+                            const CancelCheck& cancel_check, bool small, HashingPathStats* path_stats,
+                            const ByteProgress& on_bytes = {});
 
 } // namespace norvale

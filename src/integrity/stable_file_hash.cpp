@@ -102,7 +102,8 @@ QString error_description(const FileSystemError& error) {
 
 QString hash_scanned_file_stably(detail::BeneathOpener& opener, const FileRecord& file, qint64 chunk_size,
                                  const CancelCheck& cancel_check, HashingPathStats* path_stats,
-                                 StableHashPurpose purpose, const ByteProgress& on_bytes) {
+                                 StableHashPurpose purpose, const ByteProgress& on_bytes,
+                                 ChecksumAlgorithm algorithm) {
     const StableHash check(file, purpose);
     if (cancel_check && cancel_check()) {
         check.cancelled();
@@ -122,7 +123,7 @@ QString hash_scanned_file_stably(detail::BeneathOpener& opener, const FileRecord
 
     FileDigest digest;
     try {
-        digest = digest_open_file(*opened, chunk_size, cancel_check,
+        digest = digest_open_file(*opened, algorithm, chunk_size, cancel_check,
                                   file.size_bytes <= SMALL_FILE_HASH_THRESHOLD, path_stats, on_bytes);
     } catch (const HashingCancelledError&) {
         check.cancelled();
@@ -145,7 +146,7 @@ QString hash_scanned_file_stably(detail::BeneathOpener& opener, const FileRecord
         check.fail(u"Unable to re-check '%1' during %2: %3"_s, error.description);
     }
     check.compare_path(*path_state, *after);
-    return digest.sha256;
+    return digest.hex;
 }
 
 } // namespace norvale

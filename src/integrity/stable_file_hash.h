@@ -16,7 +16,8 @@ enum class StableHashPurpose {
     ManifestVerification, // ManifestVerificationError
 };
 
-// SHA-256 of a scanned file that must still be the file the scan saw. It is opened beneath the
+// The `algorithm` digest (SHA-256 unless told otherwise) of a scanned file that must still be the
+// file the scan saw. It is opened beneath the
 // scanned folder with no link followed (`opener`), read to its end, and must be the same file
 // (identity, size, modification and change times) as the scan recorded when opened and after
 // reading; the path must still name it afterwards, and exactly the scanned number of bytes must
@@ -24,6 +25,7 @@ enum class StableHashPurpose {
 // with the file's relative path in the message, or ManifestCancelledError.
 QString hash_scanned_file_stably(detail::BeneathOpener& opener, const FileRecord& file, qint64 chunk_size,
                                  const CancelCheck& cancel_check, HashingPathStats* path_stats,
-                                 StableHashPurpose purpose, const ByteProgress& on_bytes = {});
+                                 StableHashPurpose purpose, const ByteProgress& on_bytes = {},
+                                 ChecksumAlgorithm algorithm = ChecksumAlgorithm::Sha256);
 
 } // namespace norvale

@@ -20,12 +20,14 @@ int default_hash_helper_count() {
 }
 
 StableHashAhead::StableHashAhead(const QString& root_path, std::vector<const FileRecord*> files,
-                                 qint64 chunk_size, StableHashPurpose purpose, int helper_count)
+                                 qint64 chunk_size, StableHashPurpose purpose, int helper_count,
+                                 ChecksumAlgorithm algorithm)
     : m_root(std::make_shared<const detail::PinnedRoot>(root_path))
     , m_caller_opener(m_root)
     , m_files(std::move(files))
     , m_chunk_size(chunk_size)
     , m_purpose(purpose)
+    , m_algorithm(algorithm)
     , m_helper_count(std::max(helper_count, 0))
     , m_slots(std::make_unique<Slot[]>(m_files.size())) {}
 
@@ -73,7 +75,8 @@ void StableHashAhead::hash_into_slot(std::size_t index, detail::BeneathOpener& o
     Slot& slot = m_slots[index];
     try {
         // No cancel test here: it belongs to the caller's thread, which polls it between files.
-        slot.digest = hash_scanned_file_stably(opener, *m_files[index], m_chunk_size, {}, nullptr, m_purpose);
+        slot.digest = hash_scanned_file_stably(opener, *m_files[index], m_chunk_size, {}, nullptr, m_purpose,
+                                               {}, m_algorithm);
     } catch (...) {
         slot.error = std::current_exception();
     }
@@ -98,7 +101,7 @@ QString StableHashAhead::take(std::size_t index, const CancelCheck& cancel_check
                               HashingPathStats* path_stats, const ByteProgress& on_bytes) {
     if (!shareable(index) || claim(index)) {
         return hash_scanned_file_stably(m_caller_opener, *m_files[index], m_chunk_size, cancel_check,
-                                        path_stats, m_purpose, on_bytes);
+                                        path_stats, m_purpose, on_bytes, m_algorithm);
     }
     Slot& slot = m_slots[index];
     // A helper has it: hash later files meanwhile rather than wait idle.

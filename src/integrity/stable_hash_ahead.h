@@ -28,10 +28,11 @@ int default_hash_helper_count();
 // object goes.
 class StableHashAhead {
 public:
-    // `files`: every file the caller will ask for, by index, all scanned under `root_path`. No
-    // helper starts before `start`.
+    // `files`: every file the caller will ask for, by index, all scanned under `root_path`, each
+    // digested with `algorithm`. No helper starts before `start`.
     StableHashAhead(const QString& root_path, std::vector<const FileRecord*> files, qint64 chunk_size,
-                    StableHashPurpose purpose, int helper_count = default_hash_helper_count());
+                    StableHashPurpose purpose, int helper_count = default_hash_helper_count(),
+                    ChecksumAlgorithm algorithm = ChecksumAlgorithm::Sha256);
     ~StableHashAhead();
     StableHashAhead(const StableHashAhead&) = delete;
     StableHashAhead& operator=(const StableHashAhead&) = delete;
@@ -64,6 +65,7 @@ private:
     std::vector<const FileRecord*> m_files;
     qint64 m_chunk_size;
     StableHashPurpose m_purpose;
+    ChecksumAlgorithm m_algorithm;
     int m_helper_count;
     std::unique_ptr<Slot[]> m_slots;
     std::atomic<std::size_t> m_cursor{0};

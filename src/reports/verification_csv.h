@@ -10,10 +10,15 @@
 
 namespace norvale {
 
+// The columns of a verification against a saved record, or a SHA-256 checksum list.
 inline const QStringList VERIFICATION_CSV_COLUMNS = {
     QStringLiteral("status"),        QStringLiteral("relative_path"), QStringLiteral("reason"),
     QStringLiteral("expected_size"), QStringLiteral("actual_size"),   QStringLiteral("expected_sha256"),
     QStringLiteral("actual_sha256")};
+
+// The columns for a result of any algorithm: the digest columns are named after it
+// ("expected_md5", "actual_md5"), so no column calls an MD5 digest a SHA-256 one.
+QStringList verification_csv_columns(ChecksumAlgorithm algorithm);
 
 class VerificationCsvReportError : public Error {
 public:
@@ -29,7 +34,9 @@ public:
 };
 
 // One row per missing, unexpected and modified file and per scan issue, in that order, then by the
-// case-folded path, reason, sizes and digests. An exact match gives the header line alone.
+// case-folded path, reason, sizes and digests. An exact match gives the header line alone. A checksum
+// list holds no sizes, so its expected sizes are empty; its own file in the folder is a NOT_EXAMINED
+// row.
 QString build_verification_csv_text(const ManifestVerificationResult& verification);
 
 // Never into `verified_root` or anything inside it, never over an existing file unless

@@ -35,8 +35,10 @@ QString render_verification_html(const VerificationRecipientReport& report,
                                  const QString& application_version, const QString& source_record,
                                  const QString& target_folder, bool post_copy) {
     const QString product = application_name();
+    const bool list = report.source == VerificationSource::ChecksumList;
+    const QString workflow = list ? u"Checksum List Verify"_s : u"Saved Record Verify"_s;
     QStringList fragments =
-        html_head_fragments(CONTENT_SECURITY_POLICY, product + u" \u2014 Saved Record Verify report"_s);
+        html_head_fragments(CONTENT_SECURITY_POLICY, product + u" \u2014 "_s + workflow + u" report"_s);
     fragments << plain_report_style_fragment(
         {.main_max_width = u"72rem"_s,
          .cell_padding = u"0.55rem"_s,
@@ -48,20 +50,27 @@ QString render_verification_html(const VerificationRecipientReport& report,
         fragments << html_paragraph(*report.coverage_warning, u"warning"_s);
     }
 
-    fragments << html_heading(2, u"Report provenance"_s)
-              << html_table(
-                     u"Workflow and recorded references"_s, {u"Evidence"_s, u"Value"_s},
-                     {{u"Workflow"_s, post_copy ? u"Saved Record Verify (post-copy destination)"_s
-                                                : u"Saved Record Verify"_s},
-                      {u"Application version"_s, application_version},
-                      {u"Source Saved Record"_s, source_record},
-                      {u"Target folder"_s, target_folder},
-                      {u"Report generated (UTC)"_s, report.generated_at_utc},
-                      {u"Verification time"_s,
-                       u"Not recorded in this result. Report generation time is not verification time."_s},
-                      {u"Source-record fingerprint"_s,
-                       u"Not recorded in this result; the path identifies the "
-                       u"selected record, not its later contents."_s}});
+    if (report.algorithm_note) {
+        fragments << html_paragraph(*report.algorithm_note, u"warning"_s);
+    }
+
+    fragments
+        << html_heading(2, u"Report provenance"_s)
+        << html_table(
+               u"Workflow and recorded references"_s, {u"Evidence"_s, u"Value"_s},
+               {{u"Workflow"_s, post_copy ? workflow + u" (post-copy destination)"_s : workflow},
+                {u"Application version"_s, application_version},
+                {list ? u"Source checksum list"_s : u"Source Saved Record"_s, source_record},
+                {u"Algorithm"_s, algorithm_display_name(report.algorithm)},
+                {u"Target folder"_s, target_folder},
+                {u"Report generated (UTC)"_s, report.generated_at_utc},
+                {u"Verification time"_s,
+                 u"Not recorded in this result. Report generation time is not verification time."_s},
+                {list ? u"Checksum-list fingerprint"_s : u"Source-record fingerprint"_s,
+                 list ? u"Not recorded in this result; the path identifies the selected list, not its later "
+                        u"contents."_s
+                      : u"Not recorded in this result; the path identifies the "
+                        u"selected record, not its later contents."_s}});
     fragments << html_paragraph(
         u"Sharing notice: filenames and paths may contain sensitive information. Review "
         u"this report before sharing it."_s);
@@ -81,6 +90,9 @@ QString render_verification_html(const VerificationRecipientReport& report,
             u"warning"_s);
     }
     fragments << html_heading(2, u"What matched"_s) << html_paragraph(recipient_report_matched_line(report));
+    if (const auto in_folder = recipient_report_list_in_folder_line(report)) {
+        fragments << html_paragraph(*in_folder);
+    }
 
     fragments << html_heading(2, u"Missing files"_s)
               << table_or_none(u"Missing expected paths"_s, {u"Path"_s}, path_rows(report.missing_files));
@@ -150,9 +162,8 @@ QString render_verification_html(const VerificationRecipientReport& report,
     }
 
     fragments << html_heading(2, u"Scope / exclusions"_s)
-              << html_paragraph(
-                     u"This result covers only files and checks included in the selected saved record "
-                     u"and scanned folder."_s)
+              << html_paragraph(u"This result covers only files and checks included in the selected %1 "
+                                u"and scanned folder."_s.arg(report_source_noun(report)))
               << html_paragraph(u"If scan issues are listed, some files or folders could not be examined."_s);
     fragments << html_heading(2, u"What this result means"_s)
               << html_paragraph(recipient_report_meaning_line(report));

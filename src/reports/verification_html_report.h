@@ -9,9 +9,9 @@
 
 namespace norvale {
 
-// The verification report as one self-contained document (no scripts, images or external resources;
-// every variable text escaped): fragments joined by line feeds, no line feed after the last. Its
-// generation time is the recipient report's own. Never fails.
+// The verification report, against a saved record or a checksum list, as one self-contained document (no
+// scripts, images or external resources; every variable text escaped): fragments joined by line feeds, no
+// line feed after the last. Its generation time is the recipient report's own. Never fails.
 QString render_verification_html(const VerificationRecipientReport& report,
                                  const QString& application_version, const QString& source_record,
                                  const QString& target_folder, bool post_copy = false);

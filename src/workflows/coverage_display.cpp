@@ -246,11 +246,17 @@ CheckCoverageDisplay build_check_coverage_display(const std::optional<CoverageLe
 }
 
 CheckCoverageDisplay build_verify_coverage_display(const std::optional<CoverageLedger>& ledger) {
+    return build_verify_coverage_display(ledger, VerificationSource::SavedRecord);
+}
+
+CheckCoverageDisplay build_verify_coverage_display(const std::optional<CoverageLedger>& ledger,
+                                                   VerificationSource source) {
     static const SummaryLabels labels = {u"Files discovered"_s, u"Folders discovered"_s,
                                          u"Files successfully hashed"_s, u"Folders inventoried"_s};
+    const bool list = source == VerificationSource::ChecksumList;
     const QString workflow_note =
-        u"Coverage evidence source: verification output from this run (saved record + scanned destination "
-        u"folder)."_s;
+        u"Coverage evidence source: verification output from this run (%1 + scanned destination "
+        u"folder)."_s.arg(verification_source_name(source));
     if (!ledger) {
         return no_ledger_display(labels, u"Coverage evidence is unavailable for this verification result."_s,
                                  u"Run Verify again to capture coverage evidence."_s, workflow_note);
@@ -279,12 +285,14 @@ CheckCoverageDisplay build_verify_coverage_display(const std::optional<CoverageL
         if (any_scan_exception) {
             display.warning_text =
                 u"Coverage is incomplete. Verify results do not establish full folder coverage because at "
-                u"least one file, folder, or selected resource could not be examined. Expected saved-record "
-                u"paths reported as missing should be interpreted with that scan limitation."_s;
+                u"least one file, folder, or selected resource could not be examined. Expected %1 "
+                u"paths reported as missing should be interpreted with that scan limitation."_s.arg(
+                    list ? u"checksum-list"_s : u"saved-record"_s);
         } else if (any_missing_expected && scan_complete) {
             display.warning_text =
-                u"Expected saved-record paths were not found in the completed scan. This is a verification "
-                u"difference, not evidence that another file or folder could not be examined."_s;
+                u"Expected %1 paths were not found in the completed scan. This is a verification "
+                u"difference, not evidence that another file or folder could not be examined."_s.arg(
+                    list ? u"checksum-list"_s : u"saved-record"_s);
         } else {
             display.warning_text = u"Coverage is incomplete. Verify results do not establish full folder "
                                    u"coverage for at least one recorded coverage exception."_s;
@@ -296,9 +304,23 @@ CheckCoverageDisplay build_verify_coverage_display(const std::optional<CoverageL
     } else if (!display.warning_text) {
         display.warning_text =
             u"%1 entries of the folder are not regular files (links, pipes, sockets or devices) and were not "
-            u"examined; a saved record does not cover them."_s.arg(totals.excluded_count);
+            u"examined; a %2 does not cover them."_s.arg(totals.excluded_count)
+                .arg(verification_source_name(source));
     }
     display.detail_rows = detail_rows(*ledger, false, scan_complete);
+    if (list) {
+        // The reason texts speak of saved records; a missing path here was named by the list.
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (is_missing_expected(entries[i])) {
+                display.detail_rows[i].reason_text =
+                    scan_complete
+                        ? u"The checksum list names this file, but it was not found in the completed "
+                          u"scan."_s
+                        : u"The checksum list names this file, but scan coverage was incomplete; the "
+                          u"path was not found among examined files."_s;
+            }
+        }
+    }
     display.workflow_note_text = workflow_note;
     return display;
 }

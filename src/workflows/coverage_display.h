@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/coverage_ledger.h"
+#include "integrity/manifest_verification.h"
 
 #include <QString>
 
@@ -35,6 +36,9 @@ struct CheckCoverageDisplay {
 // Pure functions that never fail.
 CheckCoverageDisplay build_check_coverage_display(const std::optional<CoverageLedger>& ledger);
 CheckCoverageDisplay build_verify_coverage_display(const std::optional<CoverageLedger>& ledger);
+// The same, worded for what the folder was verified against.
+CheckCoverageDisplay build_verify_coverage_display(const std::optional<CoverageLedger>& ledger,
+                                                   VerificationSource source);
 CheckCoverageDisplay build_saved_record_compare_coverage_display(const std::optional<CoverageLedger>& ledger);
 CheckCoverageDisplay build_live_compare_coverage_display(const std::optional<CoverageLedger>& ledger);
 

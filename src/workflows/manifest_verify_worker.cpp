@@ -38,6 +38,13 @@ ManifestVerifyWorker::ManifestVerifyWorker(QString package_root, QString manifes
     register_verify_metatypes();
 }
 
+ManifestVerifyWorker::ManifestVerifyWorker(QString package_root, ChecksumListInput checksum_list)
+    : m_package_root(std::move(package_root))
+    , m_manifest_path(checksum_list.path)
+    , m_checksum_list(std::move(checksum_list)) {
+    register_verify_metatypes();
+}
+
 bool ManifestVerifyWorker::request_cancel() {
     return m_terminal.request_cancel();
 }
@@ -72,23 +79,37 @@ ManifestWorkerResultPtr ManifestVerifyWorker::execute() {
     if (!QFileInfo(m_package_root).isDir()) {
         throw Error(u"Selected package folder is missing or not a directory."_s);
     }
+    const bool list = m_checksum_list.has_value();
     if (!QFileInfo(m_manifest_path).isFile()) {
-        throw Error(u"Selected saved record is missing or not a file."_s);
+        throw Error(list ? u"Selected checksum list is missing or not a file."_s
+                         : u"Selected saved record is missing or not a file."_s);
     }
 
-    emit stage_changed(u"Loading saved record..."_s);
-    send_progress(indeterminate_progress(u"load_saved_record"_s, u"Loading saved record"_s,
-                                         u"Loading saved record..."_s));
+    emit stage_changed(list ? u"Loading checksum list..."_s : u"Loading saved record..."_s);
+    send_progress(list ? indeterminate_progress(u"load_checksum_list"_s, u"Loading checksum list"_s,
+                                                u"Loading checksum list..."_s)
+                       : indeterminate_progress(u"load_saved_record"_s, u"Loading saved record"_s,
+                                                u"Loading saved record..."_s));
     QElapsedTimer load_clock;
     load_clock.start();
-    const Sha256Manifest manifest = load_saved_record_file(m_manifest_path);
+    std::optional<Sha256Manifest> manifest;
+    std::optional<ChecksumList> checksums;
+    if (list) {
+        checksums = load_checksum_list(m_manifest_path, m_checksum_list->algorithm);
+    } else {
+        manifest = load_saved_record_file(m_manifest_path);
+    }
     const qint64 load_ms = whole_ms(load_clock);
     cancellation_point();
 
     emit stage_changed(u"Verifying file fingerprints..."_s);
     send_progress(indeterminate_progress(u"discover_destination"_s, u"Discovering destination"_s,
                                          u"Discovering destination files..."_s));
-    const auto on_progress = [this](const VerificationProgressSnapshot& snapshot) {
+    const QString entries_label = list ? u"Checking checksum list"_s : u"Checking saved record"_s;
+    const QString entries_text =
+        list ? u"Checking checksum list entries: %1/%2 | inventoried files: %3 | scan issues: %4"_s
+             : u"Checking saved record entries: %1/%2 | inventoried files: %3 | scan issues: %4"_s;
+    const auto on_progress = [&, this](const VerificationProgressSnapshot& snapshot) {
         if (snapshot.hash_target_total > 0) {
             send_progress(WorkflowProgress{
                 u"hash_destination"_s, u"Hashing destination files"_s,
@@ -102,8 +123,8 @@ ManifestWorkerResultPtr ManifestVerifyWorker::execute() {
             return;
         }
         send_progress(WorkflowProgress{
-            u"check_saved_record"_s, u"Checking saved record"_s,
-            u"Checking saved record entries: %1/%2 | inventoried files: %3 | scan issues: %4"_s
+            list ? u"check_checksum_list"_s : u"check_saved_record"_s, entries_label,
+            QString(entries_text)
                 .arg(snapshot.entries_checked)
                 .arg(snapshot.total_manifest_entries)
                 .arg(snapshot.actual_file_count)
@@ -112,9 +133,13 @@ ManifestWorkerResultPtr ManifestVerifyWorker::execute() {
     };
     QElapsedTimer verify_clock;
     verify_clock.start();
-    ManifestVerificationResult verification = verify_manifest(
-        m_package_root, manifest, [this] { return m_terminal.cancel_requested(); }, DEFAULT_HASH_CHUNK_SIZE,
-        on_progress);
+    const CancelCheck cancel_check = [this] {
+        return m_terminal.cancel_requested();
+    };
+    ManifestVerificationResult verification =
+        list ? verify_checksum_list(m_package_root, *checksums, m_manifest_path, cancel_check,
+                                    DEFAULT_HASH_CHUNK_SIZE, on_progress)
+             : verify_manifest(m_package_root, *manifest, cancel_check, DEFAULT_HASH_CHUNK_SIZE, on_progress);
     const qint64 verify_ms = whole_ms(verify_clock);
     cancellation_point();
     CoverageLedger ledger = ledger_from_verification_result(verification, VERIFY_WORKFLOW_CONTEXT);

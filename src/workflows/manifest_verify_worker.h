@@ -17,7 +17,7 @@ namespace norvale {
 // What one verification hands from the worker to the Verify page. Immutable value.
 struct ManifestWorkerResult {
     QString package_root;  // absolute and resolved; need not exist any more
-    QString manifest_path; // absolute and resolved
+    QString manifest_path; // the saved record or checksum list (verification.source says which), resolved
     ManifestVerificationResult verification;
     qint64 elapsed_ms = 0;
     qint64 load_manifest_elapsed_ms = 0;
@@ -27,9 +27,17 @@ struct ManifestWorkerResult {
 
 using ManifestWorkerResultPtr = std::shared_ptr<const ManifestWorkerResult>;
 
-// One verification of a folder against a saved record, run off the GUI thread: create it without a
-// parent, move it to a new thread and connect the thread's start to `run`. It emits `started`, stage
-// and progress signals, then exactly one of `completed`, `cancelled` or `failed`.
+// A checksum list to verify against, and the algorithm the user chose for it (absent: the list's own,
+// see load_checksum_list).
+struct ChecksumListInput {
+    QString path;
+    std::optional<ChecksumAlgorithm> algorithm = std::nullopt;
+};
+
+// One verification of a folder against a saved record or a checksum list, run off the GUI thread:
+// create it without a parent, move it to a new thread and connect the thread's start to `run`. It
+// emits `started`, stage and progress signals, then exactly one of `completed`, `cancelled` or
+// `failed` (a refused checksum list fails with the reader's message, naming the line).
 // Its end is chosen by a WorkerTerminal.
 class ManifestVerifyWorker final : public QObject {
     Q_OBJECT
@@ -37,6 +45,7 @@ class ManifestVerifyWorker final : public QObject {
 
 public:
     ManifestVerifyWorker(QString package_root, QString manifest_path);
+    ManifestVerifyWorker(QString package_root, ChecksumListInput checksum_list);
 
     // Runs the whole verification on the calling (worker) thread. Once only.
     void run();
@@ -58,7 +67,8 @@ private:
     void send_progress(WorkflowProgress payload);
 
     QString m_package_root;
-    QString m_manifest_path;
+    QString m_manifest_path; // or the checksum list's
+    std::optional<ChecksumListInput> m_checksum_list;
     WorkerTerminal m_terminal;
     bool m_ran = false;
     WorkflowProgressFilter m_progress_filter;

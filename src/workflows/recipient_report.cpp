@@ -26,10 +26,11 @@ QString reference_or_dash(const QString& reference) {
 
 QString report_modified_detail(const ModifiedFile& file) {
     if (file.reason == ModifiedKind::SIZE_MISMATCH) {
-        return u"Size changed (%1 -> %2)."_s.arg(file.expected_size_bytes).arg(file.actual_size_bytes);
+        return u"Size changed (%1 -> %2)."_s.arg(file.expected_size_bytes.value_or(0))
+            .arg(file.actual_size_bytes);
     }
     QString detail = u"File contents changed."_s;
-    if (file.actual_sha256) {
+    if (file.actual_digest) {
         detail += u" Digital fingerprint changed."_s;
     }
     return detail;
@@ -90,7 +91,12 @@ build_verification_recipient_report(const ManifestVerificationResult& verificati
         return QStringList{issue.path, issue.message};
     });
 
-    const CheckCoverageDisplay display = build_verify_coverage_display(ledger);
+    report.source = verification.source;
+    report.algorithm = verification.algorithm;
+    report.algorithm_note = tampering_note(verification.algorithm);
+    report.checksum_list_in_folder = verification.checksum_list_in_folder;
+
+    const CheckCoverageDisplay display = build_verify_coverage_display(ledger, verification.source);
     report.coverage_summary = display.summary_text;
     report.coverage_exceptions = display.exceptions_text;
     report.coverage_workflow_note = display.workflow_note_text;
@@ -100,11 +106,30 @@ build_verification_recipient_report(const ManifestVerificationResult& verificati
     return report;
 }
 
+QString report_source_noun(const VerificationRecipientReport& report) {
+    return verification_source_name(report.source);
+}
+
+QString report_source_title(const VerificationRecipientReport& report) {
+    QString title = report_source_noun(report);
+    title[0] = title[0].toUpper();
+    return title;
+}
+
+std::optional<QString> recipient_report_list_in_folder_line(const VerificationRecipientReport& report) {
+    if (!report.checksum_list_in_folder) {
+        return std::nullopt;
+    }
+    return u"The checksum list itself ('%1') lies in the folder; it cannot hold its own digest, so it was "
+           u"not checked and is not counted as unexpected."_s.arg(*report.checksum_list_in_folder);
+}
+
 QString recipient_report_matched_line(const VerificationRecipientReport& report) {
     if (report.matched_files == 0) {
-        return u"No files matched the saved record."_s;
+        return u"No files matched the %1."_s.arg(report_source_noun(report));
     }
-    return u"%1 file(s) matched between the saved record and scanned folder."_s.arg(report.matched_files);
+    return u"%1 file(s) matched between the %2 and scanned folder."_s.arg(report.matched_files)
+        .arg(report_source_noun(report));
 }
 
 QString recipient_report_meaning_line(const VerificationRecipientReport& report) {
@@ -116,32 +141,38 @@ QString recipient_report_meaning_line(const VerificationRecipientReport& report)
                u"what it could not read when it was made cannot be confirmed."_s;
     }
     if (report.result_line == u"No changes found"_s) {
+        if (report.source == VerificationSource::ChecksumList) {
+            return u"Checked files matched the checksum list for path identity and listed %1 values (a "
+                   u"checksum list holds no file sizes)."_s.arg(algorithm_display_name(report.algorithm));
+        }
         return u"Checked files matched the saved record for path identity, file size, and recorded SHA-256 "
                u"values."_s;
     }
-    return u"Differences were found between the saved record and scanned folder for at least one checked "
-           u"file."_s;
+    return u"Differences were found between the %1 and scanned folder for at least one checked "
+           u"file."_s.arg(report_source_noun(report));
 }
 
 QString render_verification_recipient_report(const VerificationRecipientReport& report) {
     const QString& result = report.result_line;
+    const bool list = report.source == VerificationSource::ChecksumList;
     QStringList lines{u"Verification Result"_s,
                       u"Result: "_s + result,
                       QString(),
-                      u"Folder / Saved Record Reference"_s,
+                      list ? u"Folder / Checksum List Reference"_s : u"Folder / Saved Record Reference"_s,
                       u"Folder reference: "_s + report.folder_reference,
-                      u"Saved record reference: "_s + report.saved_record_reference,
-                      QString(),
-                      u"Date/Time"_s,
-                      u"Generated (UTC): "_s + report.generated_at_utc,
-                      u"Verification time: Not recorded in this result. Report generation time is not "
-                      u"verification time."_s,
-                      u"Source-record fingerprint: Not recorded in this result; the path identifies the "
-                      u"selected record, not its later contents."_s,
-                      QString(),
-                      u"Overall Result"_s,
-                      u"Result: "_s + result,
-                      QString()};
+                      report_source_title(report) + u" reference: "_s + report.saved_record_reference,
+                      u"Algorithm: "_s + algorithm_display_name(report.algorithm)};
+    if (report.algorithm_note) {
+        lines << u"Algorithm caveat: "_s + *report.algorithm_note;
+    }
+    lines << QString() << u"Date/Time"_s << u"Generated (UTC): "_s + report.generated_at_utc
+          << u"Verification time: Not recorded in this result. Report generation time is not "
+             u"verification time."_s
+          << (list ? u"Checksum-list fingerprint: Not recorded in this result; the path identifies the "
+                     u"selected list, not its later contents."_s
+                   : u"Source-record fingerprint: Not recorded in this result; the path identifies the "
+                     u"selected record, not its later contents."_s)
+          << QString() << u"Overall Result"_s << u"Result: "_s + result << QString();
     if (report.coverage_warning) {
         lines << u"Coverage caveat near result: "_s + *report.coverage_warning << QString();
     }
@@ -157,7 +188,11 @@ QString render_verification_recipient_report(const VerificationRecipientReport& 
     }
     lines << QString();
 
-    lines << u"What Matched"_s << recipient_report_matched_line(report) << QString();
+    lines << u"What Matched"_s << recipient_report_matched_line(report);
+    if (const auto in_folder = recipient_report_list_in_folder_line(report)) {
+        lines << *in_folder;
+    }
+    lines << QString();
 
     lines << u"Missing Files"_s;
     for (const QString& path : report.missing_files) {
@@ -226,8 +261,8 @@ QString render_verification_recipient_report(const VerificationRecipientReport& 
     lines << QString();
 
     lines << u"Scope / Exclusions"_s
-          << u"- This result covers only files and checks included in the selected saved record and scanned "
-             u"folder."_s
+          << u"- This result covers only files and checks included in the selected %1 and scanned "
+             u"folder."_s.arg(report_source_noun(report))
           << u"- If scan issues are listed, some files or folders could not be examined."_s << QString();
 
     lines << u"What this result means"_s << u"- "_s + recipient_report_meaning_line(report);

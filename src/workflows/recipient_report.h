@@ -27,7 +27,8 @@ struct RecipientScanIssue {
     bool operator==(const RecipientScanIssue& other) const = default;
 };
 
-// A self-contained account of one verification for the person who receives the package.
+// A self-contained account of one verification (against a saved record or a checksum list) for the
+// person who receives the package.
 // Immutable value; the verification HTML report is built from the same record.
 struct VerificationRecipientReport {
     QString result_line; // "Verification incomplete", "No changes found" or "Changes found"
@@ -49,6 +50,11 @@ struct VerificationRecipientReport {
     std::optional<QString> coverage_warning = std::nullopt;
     std::vector<CheckCoverageDetailRow> coverage_detail_rows = {};
     std::optional<QString> coverage_details_note = std::nullopt;
+    // What the folder was verified against, and with which digests; "saved_record_reference" names it.
+    VerificationSource source = VerificationSource::SavedRecord;
+    ChecksumAlgorithm algorithm = ChecksumAlgorithm::Sha256;
+    std::optional<QString> algorithm_note = std::nullopt;          // MD5 and SHA-1: what they cannot prove
+    std::optional<QString> checksum_list_in_folder = std::nullopt; // the list's own file, not checked
 
     bool operator==(const VerificationRecipientReport& other) const = default;
 };
@@ -64,6 +70,13 @@ build_verification_recipient_report(const ManifestVerificationResult& verificati
                                     const QString& folder_reference, const QString& saved_record_reference,
                                     const std::optional<CoverageLedger>& ledger = std::nullopt,
                                     const std::optional<QDateTime>& generated_at = std::nullopt);
+
+// "saved record" or "checksum list", and the same with a capital letter.
+QString report_source_noun(const VerificationRecipientReport& report);
+QString report_source_title(const VerificationRecipientReport& report);
+
+// The sentence about the checksum list's own file in the folder, when it lies there.
+std::optional<QString> recipient_report_list_in_folder_line(const VerificationRecipientReport& report);
 
 // The sentences under "What matched" and "What this result means", shared by the text and HTML reports.
 QString recipient_report_matched_line(const VerificationRecipientReport& report);

@@ -23,11 +23,12 @@ CoverageLedger ledger_from_verification_result(const ManifestVerificationResult&
         input.entries.push_back(coverage_entry_for_non_regular_path(path, workflow_context, source_context));
     }
     // After an incomplete scan a missing path may only have been out of sight.
+    QString source = verification_source_name(result.source);
+    source[0] = source[0].toUpper();
     const QString missing_explanation =
-        scan_complete
-            ? u"Saved record expected this path, but it was not found in the completed scan."_s
-            : u"Saved record expected this path and workflow reported it as missing, but incomplete "
-              u"scan coverage prevents confirming absence."_s;
+        scan_complete ? u"%1 expected this path, but it was not found in the completed scan."_s.arg(source)
+                      : u"%1 expected this path and workflow reported it as missing, but incomplete "
+                        u"scan coverage prevents confirming absence."_s.arg(source);
     for (const QString& path : result.missing_files) {
         input.entries.push_back(CoverageEntry{CoverageCategory::UNAVAILABLE, path,
                                               MISSING_IN_SCANNED_FOLDER_CODE, missing_explanation,

@@ -13,7 +13,7 @@ inline const QString VERIFY_WORKFLOW_CONTEXT = QStringLiteral("verify");
 inline const QString VERIFICATION_SOURCE_CONTEXT = QStringLiteral("verification");
 inline const QString MISSING_IN_SCANNED_FOLDER_CODE = QStringLiteral("MISSING_IN_SCANNED_FOLDER");
 
-// An entry per scan issue and per missing saved-record path; discovered totals only when the scan
+// An entry per scan issue and per missing saved-record or checksum-list path; discovered totals only when the scan
 // met no issue, examined files = files hashed.
 CoverageLedger ledger_from_verification_result(const ManifestVerificationResult& result,
                                                const QString& workflow_context = VERIFY_WORKFLOW_CONTEXT,

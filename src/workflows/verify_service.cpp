@@ -23,10 +23,11 @@ std::optional<QString> validate_record_and_folder(const QString& record_path, co
 
 QString modified_row_detail(const ModifiedFile& file) {
     if (file.reason == ModifiedKind::SIZE_MISMATCH) {
-        return u"File size changed (%1 -> %2)."_s.arg(file.expected_size_bytes).arg(file.actual_size_bytes);
+        return u"File size changed (%1 -> %2)."_s.arg(file.expected_size_bytes.value_or(0))
+            .arg(file.actual_size_bytes);
     }
     QString detail = u"File contents changed."_s;
-    if (file.actual_sha256) {
+    if (file.actual_digest) {
         detail += u" Digital fingerprint changed."_s;
     }
     return detail;
@@ -38,6 +39,17 @@ std::optional<QString> validate_verify_request(const QString& manifest_path, con
     return validate_record_and_folder(manifest_path, package_path);
 }
 
+std::optional<QString> validate_checksum_verify_request(const QString& list_path,
+                                                        const QString& package_path) {
+    if (!QFileInfo(list_path).isFile()) {
+        return u"Selected checksum list is invalid or missing."_s;
+    }
+    if (!QFileInfo(package_path).isDir()) {
+        return u"Selected folder is invalid or missing."_s;
+    }
+    return std::nullopt;
+}
+
 std::optional<QString> validate_post_copy_verify_request(const QString& saved_record_path,
                                                          const QString& destination_folder_path) {
     return validate_record_and_folder(saved_record_path, destination_folder_path);
@@ -45,16 +57,19 @@ std::optional<QString> validate_post_copy_verify_request(const QString& saved_re
 
 VerificationRows build_verification_rows(const ManifestVerificationResult& verification) {
     std::vector<VerificationRow> rows;
+    const QString source = verification_source_name(verification.source);
+    QString source_title = source;
+    source_title[0] = source_title[0].toUpper();
     const QString missing_detail =
         verification.scan_issues.empty()
-            ? u"Saved record expected this file, but it was not found in the completed scan."_s
-            : u"Saved record expected this file, but scan coverage was incomplete; the path was not found "
-              u"among examined files."_s;
+            ? u"%1 expected this file, but it was not found in the completed scan."_s.arg(source_title)
+            : u"%1 expected this file, but scan coverage was incomplete; the path was not found "
+              u"among examined files."_s.arg(source_title);
     for (const QString& path : verification.missing_files) {
         rows.push_back({u"Missing"_s, path, missing_detail});
     }
     for (const QString& path : verification.unexpected_files) {
-        rows.push_back({u"Unexpected"_s, path, u"File was not present in the saved record."_s});
+        rows.push_back({u"Unexpected"_s, path, u"File was not present in the %1."_s.arg(source)});
     }
     for (const ModifiedFile& file : verification.modified_files) {
         rows.push_back({u"Modified"_s, file.relative_path, modified_row_detail(file)});
@@ -68,7 +83,7 @@ VerificationRows build_verification_rows(const ManifestVerificationResult& verif
                             record_gap_reason_text(gap.reason))});
     }
     if (rows.empty() && verification.status == VerificationStatus::EXACT_MATCH) {
-        rows.push_back({u"Exact Match"_s, u"-"_s, u"All files in this folder match the saved record."_s});
+        rows.push_back({u"Exact Match"_s, u"-"_s, u"All files in this folder match the %1."_s.arg(source)});
     }
     for (const QString& path : verification.non_regular_paths) {
         rows.push_back({u"Not Examined"_s, path,

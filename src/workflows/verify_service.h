@@ -26,8 +26,10 @@ struct VerificationRows {
     bool operator==(const VerificationRows& other) const = default;
 };
 
-// Both return the message of the first unusable path, or nothing when both are usable.
+// Each returns the message of the first unusable path, or nothing when both are usable.
 std::optional<QString> validate_verify_request(const QString& manifest_path, const QString& package_path);
+std::optional<QString> validate_checksum_verify_request(const QString& list_path,
+                                                        const QString& package_path);
 std::optional<QString> validate_post_copy_verify_request(const QString& saved_record_path,
                                                          const QString& destination_folder_path);
 

@@ -141,7 +141,7 @@ private slots:
             << QStringList{u"check"_s, u"pkg"_s, u"--profile"_s, u"profile.json"_s, u"--csv"_s, u" "_s}
             << u"norvale-cli check: --csv needs a non-blank value."_s;
         QTest::newRow("verify without record")
-            << QStringList{u"verify"_s, u"pkg"_s} << u"norvale-cli verify: --record FILE is required."_s;
+            << QStringList{u"verify"_s, u"pkg"_s} << u"norvale-cli verify: Give either --record FILE or --checksums FILE."_s;
         QTest::newRow("extra argument")
             << QStringList{u"record"_s, u"pkg"_s, u"more"_s, u"--output"_s, u"r.json"_s}
             << u"norvale-cli record: Unexpected argument 'more'."_s;

@@ -100,6 +100,29 @@ private slots:
         }
     }
 
+    // Every algorithm goes through the same read loop on each reading path, chunked reads included.
+    void every_algorithm_on_every_path() {
+        TempTree tree;
+        const qint64 mib = 1048576;
+        const QByteArray content = pattern_bytes(2 * mib + 11);
+        const QString file = tree.write_file(u"data.bin"_s, content);
+        const struct {
+            ChecksumAlgorithm algorithm;
+            QCryptographicHash::Algorithm reference;
+        } algorithms[] = {{ChecksumAlgorithm::Md5, QCryptographicHash::Md5},
+                          {ChecksumAlgorithm::Sha1, QCryptographicHash::Sha1},
+                          {ChecksumAlgorithm::Sha256, QCryptographicHash::Sha256},
+                          {ChecksumAlgorithm::Sha512, QCryptographicHash::Sha512}};
+        for (const auto& [algorithm, reference] : algorithms) {
+            const QString expected =
+                QString::fromLatin1(QCryptographicHash::hash(content, reference).toHex());
+            QCOMPARE(hash_file(file, algorithm), expected);
+            QCOMPARE(hash_file(
+                         file, algorithm, qint64(4096), [] { return false; }, 2 * mib),
+                     expected);
+        }
+    }
+
     void known_digest_without_stats() {
         TempTree tree;
         const QString file = tree.write_file(u"abc.txt"_s, "abc");

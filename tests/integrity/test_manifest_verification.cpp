@@ -196,6 +196,42 @@ private slots:
                      [&] { verify_manifest(package.root(), package.manifest, {}, 0); }),
                  u"chunk_size must be greater than zero."_s);
     }
+
+    // A checksum list names paths; only the scanned files beneath the folder are opened. A listed
+    // link to a file outside is not followed (it would match), and a list that was not read by
+    // load_checksum_list is still refused when a path leaves the folder or a digest is of another size.
+    void a_checksum_list_reads_only_inside_the_folder() {
+        Package package;
+        package.tree.write_file(u"secret.txt"_s, "secret");
+        QVERIFY(QFile::link(package.tree.path(u"secret.txt"_s), package.tree.path(u"pkg/link.txt"_s)));
+        const auto md5 = [](const QByteArray& bytes) {
+            return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+        };
+        ChecksumList list;
+        list.algorithm = ChecksumAlgorithm::Md5;
+        list.entries = {{u"docs/a.txt"_s, md5("alpha"), 1}, {u"link.txt"_s, md5("secret"), 2}};
+        const ManifestVerificationResult result = verify_checksum_list(package.root(), list);
+        QCOMPARE(result.source, VerificationSource::ChecksumList);
+        QCOMPARE(result.algorithm, ChecksumAlgorithm::Md5);
+        QCOMPARE(result.status, VerificationStatus::MISMATCH);
+        QCOMPARE(result.matched_count, qint64(1));
+        QCOMPARE(result.missing_files, std::vector<QString>{u"link.txt"_s});
+        QCOMPARE(result.non_regular_paths, std::vector<QString>{u"link.txt"_s});
+        QCOMPARE(result.unexpected_files, (std::vector<QString>{u"b.bin"_s, u"C.txt"_s}));
+
+        for (
+            const auto& [entry, message] :
+            {std::pair{
+                 ChecksumListEntry{u"../secret.txt"_s, md5("secret"), 4},
+                 u"Line 4 of the checksum list names a path that is not inside the folder ('../secret.txt')."_s},
+             std::pair{ChecksumListEntry{u"b.bin"_s, sha256_of(QByteArray(100, 'b')), 7},
+                       u"Line 7 of the checksum list does not hold a MD5 digest."_s}}) {
+            ChecksumList refused = list;
+            refused.entries.push_back(entry);
+            QCOMPARE(error_of<ChecksumListError>([&] { verify_checksum_list(package.root(), refused); }),
+                     message);
+        }
+    }
 };
 
 } // namespace norvale

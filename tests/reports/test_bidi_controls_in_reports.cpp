@@ -35,7 +35,7 @@ enum Report {
     ComparisonCsv,
     InventoryCsv,
     PdfReceipt,
-    ChecksumList,
+    Sha256ListExport,
 };
 
 AuditIssue finding_at_name() {
@@ -120,7 +120,7 @@ QString report_text(int report) {
         input.generated_utc = GENERATED;
         return test::pdf_flat_text(build_pdf_receipt_bytes(build_pdf_receipt_data(input)));
     }
-    case ChecksumList:
+    case Sha256ListExport:
         return build_manifest_sha256_text(record_with_name());
     }
     Q_UNREACHABLE();
@@ -146,7 +146,7 @@ private slots:
         QTest::newRow("inventory CSV") << int(InventoryCsv) << MARKED;
         QTest::newRow("PDF receipt") << int(PdfReceipt) << MARKED;
         // Tools must find the file by the name it really has.
-        QTest::newRow("checksum list") << int(ChecksumList) << NAME;
+        QTest::newRow("checksum list") << int(Sha256ListExport) << NAME;
     }
     void names_show_their_controls() {
         QFETCH(int, report);

@@ -105,6 +105,7 @@ private slots:
                      {u"Workflow"_s, u"Saved Record Verify"_s},
                      {u"Application version"_s, u"1.1.1"_s},
                      {u"Source Saved Record"_s, u"/records/spring.json"_s},
+                     {u"Algorithm"_s, u"SHA-256"_s},
                      {u"Target folder"_s, u"/copies/Spring"_s},
                      {u"Report generated (UTC)"_s, u"2025-03-01T12:30:05+00:00"_s},
                      {u"Verification time"_s,

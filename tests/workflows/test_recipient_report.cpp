@@ -72,6 +72,7 @@ private slots:
                 u"Folder / Saved Record Reference"_s,
                 u"Folder reference: Delivery"_s,
                 u"Saved record reference: delivery.json"_s,
+                u"Algorithm: SHA-256"_s,
                 u""_s,
                 u"Date/Time"_s,
                 u"Generated (UTC): 2026-03-04T05:06:07+00:00"_s,
@@ -222,8 +223,9 @@ private slots:
         const QString text = build_verification_summary_message(exact_match(1));
         const QString warning = u"Coverage evidence is unavailable for this verification result."_s;
         QVERIFY(lines_of(text).contains(u"Coverage caveat near result: "_s + warning));
-        QCOMPARE(section(text, u"Folder / Saved Record Reference"_s),
-                 (QStringList{u"Folder reference: -"_s, u"Saved record reference: -"_s}));
+        QCOMPARE(
+            section(text, u"Folder / Saved Record Reference"_s),
+            (QStringList{u"Folder reference: -"_s, u"Saved record reference: -"_s, u"Algorithm: SHA-256"_s}));
         const QStringList evidence = section(text, u"Coverage Evidence"_s);
         QCOMPARE(evidence.value(0),
                  u"Coverage summary: Files discovered: Unknown | Folders discovered: Unknown | "

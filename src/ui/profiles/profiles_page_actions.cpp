@@ -6,8 +6,8 @@
 #include "profiles/profile_errors.h"
 #include "profiles/profile_format.h"
 #include "profiles/profile_sharing.h"
+#include "support/digest.h"
 #include "support/fs_path.h"
-#include "support/sha256.h"
 #include "ui/help/action_dialog.h"
 #include "ui/operations/background_operations.h"
 #include "ui/profiles/profile_editor_sessions.h"
@@ -161,7 +161,7 @@ void ProfilesPage::edit_profile(const QString& path) {
         log_info(u"Edit Profile file checked"_s, u"edit_profile_file_check_completed"_s,
                  {{u"path_exists"_s, exists},
                   {u"suffix"_s, suffix.isEmpty() ? u"none"_s : suffix},
-                  {u"profile_ref"_s, Sha256::hex_of(resolved.toUtf8()).left(8)},
+                  {u"profile_ref"_s, Digest::hex_of(resolved.toUtf8()).left(8)},
                   {u"size_bytes"_s, exists ? info.size() : qint64{-1}}});
         if (report_missing(resolved)) {
             m_editors->set_edit_in_progress(false);

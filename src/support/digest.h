@@ -11,24 +11,35 @@
 
 namespace norvale {
 
-// Incremental SHA-256 over OpenSSL's EVP interface (uses the CPU's SHA extensions when present).
-class Sha256 {
+// The digests Norvale computes: SHA-256 for its own records, any of them for a checksum list. MD5 and
+// SHA-1 still reveal accidental change, but anyone can now make a changed file with the same digest,
+// so they prove nothing against tampering. Their names and detection are in
+// integrity/checksum_algorithm.
+enum class ChecksumAlgorithm { Md5, Sha1, Sha256, Sha512 };
+
+// An incremental digest over OpenSSL's EVP interface (uses the CPU's SHA extensions when present).
+// The algorithm is chosen once, when it is made; SHA-256 unless told otherwise.
+class Digest {
 public:
-    Sha256();
-    ~Sha256();
-    Sha256(const Sha256&) = delete;
-    Sha256& operator=(const Sha256&) = delete;
+    explicit Digest(ChecksumAlgorithm algorithm = ChecksumAlgorithm::Sha256);
+    ~Digest();
+    Digest(const Digest&) = delete;
+    Digest& operator=(const Digest&) = delete;
+
+    ChecksumAlgorithm algorithm() const noexcept { return m_algorithm; }
 
     void update(const void* data, std::size_t size);
     void update(const QByteArray& data) { update(data.constData(), static_cast<std::size_t>(data.size())); }
 
-    // Finishes the digest: 64 lower-case hexadecimal digits. The object is reset afterwards.
+    // Finishes the digest: lower-case hexadecimal digits (32 for MD5, 40 for SHA-1, 64 for SHA-256,
+    // 128 for SHA-512). The object is reset afterwards.
     QString finish_hex();
 
-    static QString hex_of(const QByteArray& data);
+    static QString hex_of(const QByteArray& data, ChecksumAlgorithm algorithm = ChecksumAlgorithm::Sha256);
 
 private:
     struct State;
+    ChecksumAlgorithm m_algorithm;
     std::unique_ptr<State> m_state;
 };
 
@@ -45,15 +56,16 @@ struct ReadProgress {
     qint64 step = DEFAULT_STEP;
 };
 
-// The one read loop behind every file digest: feeds each block `read` gives to `digest` until a read
+// The one read loop behind every file digest, whatever its algorithm: feeds each block `read` gives to
+// `digest` until a read
 // gives nothing. `before_chunk`, when set, runs before every `chunk_size` bytes and once more before
 // the read that finds the end; it stops the loop by throwing. `progress` is told the bytes read as
 // the loop goes. The bytes digested, or -1 as soon as a read fails.
-qint64 digest_reads(Sha256& digest, char* buffer, qint64 buffer_size, const ReadBlock& read,
+qint64 digest_reads(Digest& digest, char* buffer, qint64 buffer_size, const ReadBlock& read,
                     qint64 chunk_size = std::numeric_limits<qint64>::max(),
                     const std::function<void()>& before_chunk = {}, const ReadProgress& progress = {});
 
-// The digest of a whole file, or absent with `error` (when given) set to the reason it could not be
+// The SHA-256 digest of a whole file, or absent with `error` (when given) set to the reason it could not be
 // opened or read.
 std::optional<QString> sha256_of_file(const QString& path, QString* error = nullptr);
 

@@ -1,4 +1,4 @@
-#include "support/sha256.h"
+#include "support/digest.h"
 
 #include <QFile>
 
@@ -6,6 +6,7 @@
 #include <openssl/opensslv.h>
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <new>
 #include <stdexcept>
@@ -14,26 +15,35 @@ namespace norvale {
 
 namespace {
 
-// Fetched once: named by its legacy handle, the digest is looked up again on every initialisation,
-// which costs more than digesting a small file.
-const EVP_MD* sha256_method() {
+// Fetched once per algorithm: named by its legacy handle, a digest is looked up again on every
+// initialisation, which costs more than digesting a small file.
+const EVP_MD* fetched_method([[maybe_unused]] const char* name, const EVP_MD* (*legacy)()) {
 #if OPENSSL_VERSION_MAJOR >= 3
-    static EVP_MD* const fetched = EVP_MD_fetch(nullptr, "SHA256", nullptr);
-    if (fetched != nullptr) {
+    if (EVP_MD* const fetched = EVP_MD_fetch(nullptr, name, nullptr)) {
         return fetched;
     }
 #endif
-    return EVP_sha256();
+    return legacy();
+}
+
+// Indexed by ChecksumAlgorithm.
+const EVP_MD* method_of(ChecksumAlgorithm algorithm) {
+    static const std::array<const EVP_MD*, 4> methods = {
+        fetched_method("MD5", EVP_md5), fetched_method("SHA1", EVP_sha1),
+        fetched_method("SHA256", EVP_sha256), fetched_method("SHA512", EVP_sha512)};
+    return methods.at(static_cast<std::size_t>(algorithm));
 }
 
 } // namespace
 
-struct Sha256::State {
+struct Digest::State {
     EVP_MD_CTX* context = nullptr;
+    const EVP_MD* method = nullptr;
     bool started = false; // initialised on first use, so a finished digest costs no set-up
 
-    State()
-        : context(EVP_MD_CTX_new()) {
+    explicit State(ChecksumAlgorithm algorithm)
+        : context(EVP_MD_CTX_new())
+        , method(method_of(algorithm)) {
         if (context == nullptr) {
             throw std::bad_alloc();
         }
@@ -46,35 +56,36 @@ struct Sha256::State {
         if (started) {
             return;
         }
-        if (EVP_DigestInit_ex(context, sha256_method(), nullptr) != 1) {
-            throw std::runtime_error("SHA-256 initialisation failed");
+        if (EVP_DigestInit_ex(context, method, nullptr) != 1) {
+            throw std::runtime_error("digest initialisation failed");
         }
         started = true;
     }
 };
 
-Sha256::Sha256()
-    : m_state(std::make_unique<State>()) {}
+Digest::Digest(ChecksumAlgorithm algorithm)
+    : m_algorithm(algorithm)
+    , m_state(std::make_unique<State>(algorithm)) {}
 
-Sha256::~Sha256() = default;
+Digest::~Digest() = default;
 
-void Sha256::update(const void* data, std::size_t size) {
+void Digest::update(const void* data, std::size_t size) {
     if (size == 0) {
         return;
     }
     m_state->start();
     if (EVP_DigestUpdate(m_state->context, data, size) != 1) {
-        throw std::runtime_error("SHA-256 update failed");
+        throw std::runtime_error("digest update failed");
     }
 }
 
-QString Sha256::finish_hex() {
+QString Digest::finish_hex() {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     m_state->start();
     m_state->started = false;
     if (EVP_DigestFinal_ex(m_state->context, digest, &length) != 1) {
-        throw std::runtime_error("SHA-256 finalisation failed");
+        throw std::runtime_error("digest finalisation failed");
     }
     static constexpr char16_t kHex[] = u"0123456789abcdef";
     QString text(static_cast<qsizetype>(length) * 2, Qt::Uninitialized);
@@ -86,13 +97,13 @@ QString Sha256::finish_hex() {
     return text;
 }
 
-QString Sha256::hex_of(const QByteArray& data) {
-    Sha256 hash;
+QString Digest::hex_of(const QByteArray& data, ChecksumAlgorithm algorithm) {
+    Digest hash(algorithm);
     hash.update(data);
     return hash.finish_hex();
 }
 
-qint64 digest_reads(Sha256& digest, char* buffer, qint64 buffer_size, const ReadBlock& read,
+qint64 digest_reads(Digest& digest, char* buffer, qint64 buffer_size, const ReadBlock& read,
                     qint64 chunk_size, const std::function<void()>& before_chunk,
                     const ReadProgress& progress) {
     qint64 total = 0;
@@ -143,7 +154,7 @@ std::optional<QString> sha256_of_file(const QString& path, QString* error) {
     }
     constexpr qint64 kBlockBytes = qint64{1} << 20;
     QByteArray block(kBlockBytes, Qt::Uninitialized);
-    Sha256 digest;
+    Digest digest(ChecksumAlgorithm::Sha256);
     const auto read = [&file](char* data, qint64 size) {
         return file.read(data, size);
     };
