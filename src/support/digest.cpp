@@ -90,7 +90,7 @@ QString Digest::finish_hex() {
     static constexpr char16_t kHex[] = u"0123456789abcdef";
     QString text(static_cast<qsizetype>(length) * 2, Qt::Uninitialized);
     QChar* out = text.data();
-    for (unsigned int i = 0; i < length; ++i) {
+    for (std::size_t i = 0; i < length; ++i) {
         out[2 * i] = QChar(kHex[digest[i] >> 4]);
         out[2 * i + 1] = QChar(kHex[digest[i] & 15]);
     }
